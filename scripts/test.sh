@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the pages' tests, then the native tests in a normal
+# build and under AddressSanitizer + UndefinedBehaviorSanitizer and ThreadSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+
+if [ -f ui/package.json ]; then
+    bash scripts/build-ui.sh
+    (cd ui && npm test --silent)
+fi
+
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+export GSETTINGS_BACKEND=memory
+
+run_suite() {
+    local name=$1
+    shift
+    echo "== native tests: $name"
+    bash scripts/build-native.sh "$name" "$@" | grep -vE '^\[[0-9]+/[0-9]+\]' || true
+    test -f "build/$name/CTestTestfile.cmake"
+    ctest --test-dir "build/$name" --output-on-failure -j "$(nproc)"
+}
+
+run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite asan -DCMAKE_BUILD_TYPE=Debug -DTERMWICK_SANITIZE=address,undefined
+run_suite tsan -DCMAKE_BUILD_TYPE=Debug -DTERMWICK_SANITIZE=thread

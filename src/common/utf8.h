@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+namespace termwick {
+
+// Whether the bytes are well-formed UTF-8 (no surrogates, no over-long forms).
+bool is_valid_utf8(std::string_view bytes);
+
+// Byte length of the character that starts the text: 1 for a byte that starts no valid character.
+std::size_t first_character_length(std::string_view text);
+
+}  // namespace termwick

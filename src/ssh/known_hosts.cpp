@@ -1,0 +1,164 @@
+#include "ssh/known_hosts.h"
+
+#include "platform/data_folder.h"
+#include "platform/system_error.h"
+#include "ssh/library_error.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <mutex>
+
+namespace termwick {
+namespace {
+
+constexpr std::string_view kStepText = "Host key verification failed: ";
+
+struct KnownHostsDeleter {
+    void operator()(LIBSSH2_KNOWNHOSTS* hosts) const { libssh2_knownhost_free(hosts); }
+};
+using KnownHosts = std::unique_ptr<LIBSSH2_KNOWNHOSTS, KnownHostsDeleter>;
+
+Failure failure(std::string cause) { return Failure{std::string(kStepText) + cause}; }
+
+int key_type_bits(int host_key_type) {
+    switch (host_key_type) {
+        case LIBSSH2_HOSTKEY_TYPE_RSA: return LIBSSH2_KNOWNHOST_KEY_SSHRSA;
+        case LIBSSH2_HOSTKEY_TYPE_DSS: return LIBSSH2_KNOWNHOST_KEY_SSHDSS;
+        case LIBSSH2_HOSTKEY_TYPE_ECDSA_256: return LIBSSH2_KNOWNHOST_KEY_ECDSA_256;
+        case LIBSSH2_HOSTKEY_TYPE_ECDSA_384: return LIBSSH2_KNOWNHOST_KEY_ECDSA_384;
+        case LIBSSH2_HOSTKEY_TYPE_ECDSA_521: return LIBSSH2_KNOWNHOST_KEY_ECDSA_521;
+        case LIBSSH2_HOSTKEY_TYPE_ED25519: return LIBSSH2_KNOWNHOST_KEY_ED25519;
+        default: return LIBSSH2_KNOWNHOST_KEY_UNKNOWN;
+    }
+}
+
+// Creates the folder and its missing parents, private to the user.
+Status make_folders(const std::string& folder) {
+    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        const std::string part = folder.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return Failure{"cannot create the folder " + part + ": " + system_error_text(errno)};
+        }
+        if (slash == std::string::npos) {
+            return {};
+        }
+    }
+}
+
+Status load(LIBSSH2_KNOWNHOSTS* hosts, const std::string& path) {
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0) {
+        if (errno == ENOENT) {
+            return {};
+        }
+        return Failure{"cannot read the known-hosts store " + path + ": " + system_error_text(errno)};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Failure{"cannot read the known-hosts store " + path + ": it is not a file"};
+    }
+    if (libssh2_knownhost_readfile(hosts, path.c_str(), LIBSSH2_KNOWNHOST_FILE_OPENSSH) < 0) {
+        return Failure{"cannot read the known-hosts store " + path + ": it is not in the known-hosts format"};
+    }
+    return {};
+}
+
+// Appends one entry as a line, so that the rest of the file stays as it is.
+Status append(LIBSSH2_KNOWNHOSTS* hosts, libssh2_knownhost* entry, const std::string& path) {
+    std::string line(4096, '\0');
+    size_t length = 0;
+    int rc;
+    while ((rc = libssh2_knownhost_writeline(hosts, entry, line.data(), line.size(), &length,
+                                             LIBSSH2_KNOWNHOST_FILE_OPENSSH)) == LIBSSH2_ERROR_BUFFER_TOO_SMALL) {
+        line.resize(line.size() * 2);
+    }
+    if (rc != 0) {
+        return Failure{"cannot write the server's host key as a known-hosts line"};
+    }
+    line.resize(length);
+    const std::string folder = path.substr(0, path.rfind('/'));
+    if (Status made = make_folders(folder); !made.ok()) {
+        return made;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        return Failure{"cannot write the known-hosts store " + path + ": " + system_error_text(errno)};
+    }
+    const ssize_t written = ::write(fd, line.data(), line.size());
+    const int write_errno = errno;
+    const bool closed = ::close(fd) == 0;
+    if (written != static_cast<ssize_t>(line.size()) || !closed) {
+        const int code = written < 0 ? write_errno : EIO;
+        return Failure{"cannot write the known-hosts store " + path + ": " + system_error_text(code)};
+    }
+    return {};
+}
+
+}  // namespace
+
+Result<std::string> known_hosts_path() {
+    auto folder = app_data_folder();
+    if (!folder) {
+        return Failure{"the user has no data folder for the known-hosts store"};
+    }
+    return *folder + "/known_hosts";
+}
+
+Status verify_host_key(LIBSSH2_SESSION* session, const std::string& host, uint16_t port) {
+    size_t key_length = 0;
+    int key_type = 0;
+    const char* key = libssh2_session_hostkey(session, &key_length, &key_type);
+    if (key == nullptr) {
+        return failure("the server sent no host key");
+    }
+    auto path = known_hosts_path();
+    if (!path.ok()) {
+        return failure(path.error());
+    }
+
+    static std::mutex store_lock;
+    std::lock_guard guard(store_lock);
+
+    KnownHosts hosts(libssh2_knownhost_init(session));
+    if (!hosts) {
+        return failure(session_last_error(session));
+    }
+    if (Status loaded = load(hosts.get(), path.value()); !loaded.ok()) {
+        return failure(loaded.error());
+    }
+    // No key type in the mask: a stored key of another type for this server is a mismatch too.
+    libssh2_knownhost* found = nullptr;
+    const int check = libssh2_knownhost_checkp(hosts.get(), host.c_str(), port, key, key_length,
+                                               LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW,
+                                               &found);
+    switch (check) {
+        case LIBSSH2_KNOWNHOST_CHECK_MATCH:
+            return {};
+        case LIBSSH2_KNOWNHOST_CHECK_MISMATCH:
+            return failure("the host key of " + host + " port " + std::to_string(port) +
+                           " does not match the key stored for it; the server may have been replaced or "
+                           "someone may be intercepting the connection");
+        case LIBSSH2_KNOWNHOST_CHECK_NOTFOUND:
+            break;
+        default:
+            return failure("cannot look up the host key of " + host + " port " + std::to_string(port));
+    }
+
+    const std::string name = port == 22 ? host : "[" + host + "]:" + std::to_string(port);
+    libssh2_knownhost* entry = nullptr;
+    if (libssh2_knownhost_addc(hosts.get(), name.c_str(), nullptr, key, key_length, nullptr, 0,
+                               LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW |
+                                   key_type_bits(key_type),
+                               &entry) != 0) {
+        return failure(session_last_error(session));
+    }
+    if (Status saved = append(hosts.get(), entry, path.value()); !saved.ok()) {
+        return failure(saved.error());
+    }
+    return {};
+}
+
+}  // namespace termwick

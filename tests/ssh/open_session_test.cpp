@@ -1,0 +1,227 @@
+#include "ssh/open_session.h"
+
+#include "fixtures/sshd_server.h"
+#include "ssh/known_hosts.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace termwick {
+namespace {
+
+using testing::shared_sshd;
+using testing::test_account;
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::string store_path() { return known_hosts_path().value(); }
+
+Result<SessionHandle> open_with(const AuthMethod& auth, uint16_t port = shared_sshd().port(),
+                                const std::string& host = "127.0.0.1", const std::string& user = test_account().user) {
+    return open_ssh_session(host, port, user, auth);
+}
+
+KeyAuth ed25519() { return KeyAuth{test_account().ed25519_key, std::nullopt}; }
+
+TEST(OpenSession, AuthenticatesWithEachMethod) {
+    const auto& account = test_account();
+    std::vector<std::pair<std::string, AuthMethod>> methods = {
+        {"ed25519 key", ed25519()},
+        {"rsa key with pass phrase", KeyAuth{account.rsa_key, account.rsa_passphrase}},
+    };
+    if (account.password) {
+        methods.emplace_back("password", PasswordAuth{*account.password});
+    }
+    for (const auto& [name, auth] : methods) {
+        auto session = open_with(auth);
+        ASSERT_TRUE(session.ok()) << name << ": " << session.error();
+        EXPECT_NE(libssh2_userauth_authenticated(session.value()->raw()), 0) << name;
+        EXPECT_EQ(libssh2_session_get_blocking(session.value()->raw()), 1) << name;
+    }
+}
+
+TEST(OpenSession, RefusedAuthenticationNamesTheStep) {
+    const auto& account = test_account();
+    struct Case {
+        const char* name;
+        AuthMethod auth;
+        std::string expected_prefix;
+    };
+    std::vector<Case> cases = {
+        {"wrong pass phrase", KeyAuth{account.rsa_key, std::string("wrong")}, "Key authentication failed: [Session(-16)] "},
+        {"absent pass phrase", KeyAuth{account.rsa_key, std::nullopt}, "Key authentication failed: [Session("},
+        {"missing key file", KeyAuth{"/nonexistent/id_ed25519", std::nullopt}, "Key authentication failed: [Session("},
+        {"tilde alone is a folder", KeyAuth{"~", std::nullopt}, "Key authentication failed: [Session("},
+    };
+    if (account.password) {
+        cases.push_back({"wrong password", PasswordAuth{"not the password"},
+                         "Password authentication failed: [Session(-18)] Authentication failed (username/password)"});
+        cases.push_back({"empty password", PasswordAuth{""}, "Password authentication failed: [Session(-18)] "});
+    }
+    for (const auto& c : cases) {
+        auto session = open_with(c.auth);
+        ASSERT_FALSE(session.ok()) << c.name;
+        EXPECT_EQ(session.error().rfind(c.expected_prefix, 0), 0u) << c.name << ": " << session.error();
+    }
+}
+
+TEST(OpenSession, ZeroCharactersAreRefusedBeforeTheRequest) {
+    const auto& account = test_account();
+    const std::string nul_text = "[Session(-34)] provided data contained a nul byte and could not be used as as string";
+    const std::string nul_path = "[Session(-34)] path provided contains a 0 byte";
+    struct Case {
+        const char* name;
+        std::string user;
+        AuthMethod auth;
+        std::string expected;
+    };
+    const std::string bad_user = account.user + std::string("\0x", 2);
+    const Case cases[] = {
+        {"user name, password", bad_user, PasswordAuth{"pw"}, "Password authentication failed: " + nul_text},
+        {"password", account.user, PasswordAuth{std::string("p\0w", 3)}, "Password authentication failed: " + nul_text},
+        {"user name, key", bad_user, ed25519(), "Key authentication failed: " + nul_text},
+        {"key path", account.user, KeyAuth{account.ed25519_key + std::string("\0", 1), std::nullopt},
+         "Key authentication failed: " + nul_path},
+        {"pass phrase", account.user, KeyAuth{account.rsa_key, std::string("a\0b", 3)},
+         "Key authentication failed: " + nul_text},
+    };
+    for (const auto& c : cases) {
+        auto session = open_with(c.auth, shared_sshd().port(), "127.0.0.1", c.user);
+        ASSERT_FALSE(session.ok()) << c.name;
+        EXPECT_EQ(session.error(), c.expected) << c.name;
+    }
+}
+
+TEST(OpenSession, ConnectFailuresGiveTheSystemText) {
+    // A port nothing listens on: bind one and close it without listening.
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    const uint16_t closed_port = ntohs(address.sin_port);
+    close(fd);
+
+    auto refused = open_with(ed25519(), closed_port);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), "Failed to connect: Connection refused (os error 111)");
+
+    auto unknown = open_with(ed25519(), 22, "no-such-host.invalid");
+    ASSERT_FALSE(unknown.ok());
+    EXPECT_EQ(unknown.error().rfind("Failed to connect: failed to lookup address information: ", 0), 0u)
+        << unknown.error();
+}
+
+TEST(OpenSession, ConnectsOverIpv6LoopbackWithAndWithoutBrackets) {
+    if (shared_sshd().log().find("::1") == std::string::npos) {
+        GTEST_SKIP() << "no IPv6 loopback here";
+    }
+    for (const char* host : {"::1", "[::1]"}) {
+        auto session = open_with(ed25519(), shared_sshd().port(), host);
+        EXPECT_TRUE(session.ok()) << host << ": " << session.error();
+    }
+}
+
+TEST(OpenSession, NameWithSeveralAddressesConnects) {
+    auto session = open_with(ed25519(), shared_sshd().port(), "localhost");
+    EXPECT_TRUE(session.ok()) << session.error();
+}
+
+TEST(KnownHosts, FirstConnectRecordsTheKeyAndLaterOnesFindIt) {
+    testing::SshdServer server;
+    const std::string name = "[127.0.0.1]:" + std::to_string(server.port());
+    ASSERT_EQ(read_file(store_path()).find(name), std::string::npos);
+
+    ASSERT_TRUE(open_with(ed25519(), server.port()).ok());
+    const std::string stored = read_file(store_path());
+    EXPECT_NE(stored.find(name + " "), std::string::npos) << stored;
+
+    ASSERT_TRUE(open_with(ed25519(), server.port()).ok());
+    EXPECT_EQ(read_file(store_path()), stored) << "a known server is not added again";
+}
+
+TEST(KnownHosts, ChangedKeyIsRefusedBeforeAnyAuthenticationRequest) {
+    testing::SshdServer original;
+    ASSERT_TRUE(open_with(ed25519(), original.port()).ok());
+    // The same kind of entry, but claimed for another server: its key is not that server's.
+    const std::string line = [&] {
+        std::istringstream lines(read_file(store_path()));
+        const std::string name = "[127.0.0.1]:" + std::to_string(original.port()) + " ";
+        for (std::string l; std::getline(lines, l);) {
+            if (l.rfind(name, 0) == 0) {
+                return l.substr(name.size());
+            }
+        }
+        return std::string();
+    }();
+    ASSERT_FALSE(line.empty());
+
+    testing::SshdOptions debug_log;
+    debug_log.log_level = "DEBUG1";
+    testing::SshdServer impostor(debug_log);
+    std::ofstream(store_path(), std::ios::app) << "[127.0.0.1]:" << impostor.port() << " " << line << "\n";
+
+    auto session = open_with(PasswordAuth{test_account().password.value_or("pw")}, impostor.port());
+    ASSERT_FALSE(session.ok());
+    EXPECT_EQ(session.error().rfind("Host key verification failed: the host key of 127.0.0.1 port " +
+                                        std::to_string(impostor.port()) + " does not match",
+                                    0),
+              0u)
+        << session.error();
+    const std::string log = impostor.log();
+    EXPECT_EQ(log.find("userauth-request"), std::string::npos) << log;
+    EXPECT_NE(log.find("Connection"), std::string::npos) << "the server saw the connection";
+}
+
+TEST(KnownHosts, UnreadableStoreIsAnError) {
+    ASSERT_TRUE(open_with(ed25519()).ok());
+    const std::string path = store_path();
+    ASSERT_EQ(std::rename(path.c_str(), (path + ".saved").c_str()), 0);
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);  // a folder where the store's file should be
+
+    auto session = open_with(ed25519());
+    EXPECT_FALSE(session.ok());
+    EXPECT_EQ(session.error().rfind("Host key verification failed: cannot read the known-hosts store", 0), 0u)
+        << session.error();
+
+    rmdir(path.c_str());
+    ASSERT_EQ(std::rename((path + ".saved").c_str(), path.c_str()), 0);
+}
+
+TEST(OpenSession, SilentServerTimesOutInTheHandshake) {
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+
+    // The kernel accepts the connection; nothing is ever sent on it.
+    auto session = open_with(ed25519(), ntohs(address.sin_port));
+    close(listener);
+    ASSERT_FALSE(session.ok());
+    EXPECT_EQ(session.error().rfind("SSH handshake failed: [Session(", 0), 0u) << session.error();
+    EXPECT_NE(session.error().find("imed out"), std::string::npos) << session.error();
+}
+
+}  // namespace
+}  // namespace termwick

@@ -1,0 +1,19 @@
+// The page-side interface of the native window shell.
+//
+// Commands: JSON.stringify({cmd, args}) goes to window.webkit.messageHandlers.ipc,
+// whose promise resolves to the answer's JSON text or rejects with the failure.
+// Events: the shell dispatches CustomEvent("termwick-shell-event") on window with
+// detail {name, payload}, payload being the JSON text of the event's payload.
+import { installEventDispatch } from "./ipc";
+import { installPageBehaviour } from "./pageBehaviour";
+
+export { invoke, listen } from "./ipc";
+export { appWindow, listWindows, createWindow } from "./window";
+export type { CreatedWindow, WindowOptions } from "./window";
+export { dialog } from "./dialog";
+export type { SaveDialogOptions } from "./dialog";
+export { writeFile, openUrl } from "./files";
+export { DRAG_REGION_ATTRIBUTE } from "./pageBehaviour";
+
+installEventDispatch();
+installPageBehaviour();

@@ -28,3 +28,9 @@ run_suite() {
 run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 run_suite asan -DCMAKE_BUILD_TYPE=Debug -DTERMWICK_SANITIZE=address,undefined
 run_suite tsan -DCMAKE_BUILD_TYPE=Debug -DTERMWICK_SANITIZE=thread
+
+echo "== fuzzing the command arguments"
+CC=clang CXX=clang++ bash scripts/build-native.sh fuzz -DCMAKE_BUILD_TYPE=Debug \
+    -DTERMWICK_SANITIZE=address,undefined -DTERMWICK_FUZZ=ON --target arguments_fuzz \
+    | grep -vE '^\[[0-9]+/[0-9]+\]' || true
+ctest --test-dir build/fuzz --output-on-failure -R '^arguments_fuzz$'

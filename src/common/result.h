@@ -22,6 +22,7 @@ public:
     T& value() { return std::get<0>(state_); }
     const T& value() const { return std::get<0>(state_); }
     const std::string& error() const { return std::get<1>(state_); }
+    Failure failure() const { return Failure{error()}; }
 
 private:
     std::variant<T, std::string> state_;
@@ -35,6 +36,7 @@ public:
 
     bool ok() const { return !failed_; }
     const std::string& error() const { return error_; }
+    Failure failure() const { return Failure{error_}; }
 
 private:
     std::string error_;

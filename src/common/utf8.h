@@ -11,3 +11,12 @@ bool is_valid_utf8(std::string_view bytes);
 std::size_t first_character_length(std::string_view text);
 
 }  // namespace termwick
+
+#include <string>
+
+namespace termwick {
+
+// The bytes as UTF-8 text: each maximal invalid subsequence becomes one U+FFFD.
+std::string repair_utf8(std::string_view bytes);
+
+}  // namespace termwick

@@ -13,6 +13,8 @@ export type { CreatedWindow, WindowOptions } from "./window";
 export { dialog } from "./dialog";
 export type { SaveDialogOptions } from "./dialog";
 export { writeFile, openUrl } from "./files";
+export { takeDroppedFiles } from "./drop";
+export type { DroppedFile } from "./drop";
 export { DRAG_REGION_ATTRIBUTE } from "./pageBehaviour";
 
 installEventDispatch();

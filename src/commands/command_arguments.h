@@ -1,0 +1,36 @@
+#pragma once
+
+#include "commands/json_members.h"
+#include "common/result.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace termwick {
+
+// The argument object of one page command, each argument converted by its type when asked
+// for. A failure text is the reason alone; the caller names the key and the command.
+class CommandArguments {
+public:
+    explicit CommandArguments(std::string_view json);
+
+    Result<std::string> text(std::string_view key) const;
+    // Null and an absent key both give no value.
+    Result<std::optional<std::string>> optional_text(std::string_view key) const;
+    Result<bool> boolean(std::string_view key) const;
+    Result<uint16_t> u16(std::string_view key) const;
+    Result<uint32_t> u32(std::string_view key) const;
+    Result<std::vector<uint8_t>> bytes(std::string_view key) const;
+
+private:
+    // The value's text; nothing when the key is absent. The last of repeated keys counts.
+    Result<std::optional<std::string_view>> find(std::string_view key) const;
+    Result<uint64_t> unsigned_integer(std::string_view key, uint64_t max, std::string_view type) const;
+
+    Result<std::vector<JsonMember>> members_;
+};
+
+}  // namespace termwick

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace termwick {
+
+// The shell's texts for a page command that cannot be run; the pages show them unchanged.
+
+inline std::string command_not_found_text(std::string_view name) {
+    return "command " + std::string(name) + " not found";
+}
+
+inline std::string invalid_arguments_text(std::string_view command, std::string_view key, std::string_view reason) {
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
+}
+
+}  // namespace termwick

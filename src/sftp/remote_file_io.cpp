@@ -1,0 +1,111 @@
+#include "sftp/remote_file_io.h"
+
+#include "sftp/sftp_error.h"
+#include "sftp/sftp_path.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+namespace termwick {
+namespace {
+
+constexpr long kFileMode = 0644;
+constexpr unsigned long kWriteFlags = LIBSSH2_FXF_WRITE | LIBSSH2_FXF_CREAT | LIBSSH2_FXF_TRUNC;
+// Large reads let the library keep several requests in flight.
+constexpr std::size_t kReadChunk = 2 * 1024 * 1024;
+// Room past the announced size, so the read that finds the end needs no new buffer.
+constexpr std::size_t kEndOfFileRoom = 64 * 1024;
+
+// Reserves room for the size the server announces; a size that cannot be had is only a hint.
+void reserve_for_announced_size(LIBSSH2_SFTP_HANDLE* file, std::vector<uint8_t>& bytes) {
+    LIBSSH2_SFTP_ATTRIBUTES attributes{};
+    if (libssh2_sftp_fstat_ex(file, &attributes, 0) != 0 || !(attributes.flags & LIBSSH2_SFTP_ATTR_SIZE)) {
+        return;
+    }
+    if (attributes.filesize > bytes.max_size() - kEndOfFileRoom) {
+        return;
+    }
+    try {
+        bytes.reserve(static_cast<std::size_t>(attributes.filesize) + kEndOfFileRoom);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+}
+
+// Grows by half, so the old and the new buffer together stay within 2.5 times the content.
+void make_room(std::vector<uint8_t>& bytes) {
+    if (bytes.size() == bytes.capacity()) {
+        bytes.reserve(bytes.capacity() + bytes.capacity() / 2 + kEndOfFileRoom);
+    }
+}
+
+Result<std::vector<uint8_t>> read_all(const SftpConnection& connection, LIBSSH2_SFTP_HANDLE* file) {
+    std::vector<uint8_t> bytes;
+    reserve_for_announced_size(file, bytes);
+    for (;;) {
+        make_room(bytes);
+        const std::size_t filled = bytes.size();
+        bytes.resize(filled + std::min(kReadChunk, bytes.capacity() - filled));
+        const ssize_t rc = libssh2_sftp_read(file, reinterpret_cast<char*>(bytes.data() + filled),
+                                             bytes.size() - filled);
+        if (rc < 0) {
+            const std::string error =
+                sftp_status_error(connection.raw_session(), connection.raw_sftp(), static_cast<int>(rc));
+            return Failure{"Failed to read file: " + std::string(error_message_alone(error))};
+        }
+        bytes.resize(filled + static_cast<std::size_t>(rc));
+        if (rc == 0) {
+            return bytes;
+        }
+    }
+}
+
+}  // namespace
+
+Result<std::vector<uint8_t>> read_remote_file(const SftpConnection& connection, const std::string& path) {
+    if (auto refusal = unsendable_path_error(path)) {
+        return Failure{"Failed to open file: " + *refusal};
+    }
+    LIBSSH2_SFTP_HANDLE* raw = libssh2_sftp_open_ex(connection.raw_sftp(), path.data(), path_length(path),
+                                                    LIBSSH2_FXF_READ, kFileMode, LIBSSH2_SFTP_OPENFILE);
+    if (raw == nullptr) {
+        return Failure{"Failed to open file: " + sftp_last_error(connection.raw_session(), connection.raw_sftp())};
+    }
+    SftpFileHandle file(raw, connection.raw_session());
+    try {
+        return read_all(connection, file.raw());
+    } catch (const std::bad_alloc&) {
+        return Failure{"Failed to read file: not enough memory to hold the file"};
+    } catch (const std::length_error&) {
+        return Failure{"Failed to read file: not enough memory to hold the file"};
+    }
+}
+
+Status write_remote_file(const SftpConnection& connection, const std::string& path, std::string_view bytes,
+                         std::string_view open_prefix) {
+    if (auto refusal = unsendable_path_error(path)) {
+        return Failure{std::string(open_prefix) + *refusal};
+    }
+    LIBSSH2_SFTP_HANDLE* raw = libssh2_sftp_open_ex(connection.raw_sftp(), path.data(), path_length(path),
+                                                    kWriteFlags, kFileMode, LIBSSH2_SFTP_OPENFILE);
+    if (raw == nullptr) {
+        return Failure{std::string(open_prefix) + sftp_last_error(connection.raw_session(), connection.raw_sftp())};
+    }
+    SftpFileHandle file(raw, connection.raw_session());
+    while (!bytes.empty()) {
+        const ssize_t rc = libssh2_sftp_write(file.raw(), bytes.data(), bytes.size());
+        if (rc == 0) {
+            return Failure{"Failed to write file: failed to write whole buffer"};
+        }
+        if (rc < 0) {
+            const std::string error =
+                sftp_status_error(connection.raw_session(), connection.raw_sftp(), static_cast<int>(rc));
+            return Failure{"Failed to write file: " + std::string(error_message_alone(error))};
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(rc));
+    }
+    return {};
+}
+
+}  // namespace termwick

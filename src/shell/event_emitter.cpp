@@ -1,0 +1,52 @@
+#include "shell/event_emitter.h"
+
+#include "shell/shell_window.h"
+#include "shell/webkit.h"
+#include "shell/window_registry.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace termwick {
+namespace {
+
+struct PendingEvent {
+    WindowRegistry& windows;
+    std::string script;
+};
+
+std::string js_string(std::string_view text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// Below the redraw priority, so a busy emitter never stops the windows painting.
+gboolean deliver(gpointer data) {
+    const auto& event = *static_cast<PendingEvent*>(data);
+    event.windows.for_each([&](ShellWindow& window) { window.run_script(event.script); });
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+bool is_valid_event_name(std::string_view name) {
+    return !name.empty() && std::ranges::all_of(name, [](unsigned char c) {
+        return std::isalnum(c) != 0 || c == '-' || c == '/' || c == ':' || c == '_';
+    });
+}
+
+void EventEmitter::emit(std::string_view event, std::string payload_json) {
+    if (!is_valid_event_name(event)) {
+        return;
+    }
+    auto pending = new PendingEvent{
+        windows_,
+        "window.dispatchEvent(new CustomEvent(\"termwick-shell-event\",{detail:{name:" + js_string(event) +
+            ",payload:" + js_string(payload_json) + "}}))",
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE, deliver, pending, [](gpointer data) { delete static_cast<PendingEvent*>(data); });
+}
+
+}  // namespace termwick

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <memory>
+#include <string_view>
+
+namespace termwick {
+
+struct ShellCall;
+
+// A group of the shell's own commands, called by pages as "shell:<area>.<name>".
+class ShellPlugin {
+public:
+    virtual ~ShellPlugin() = default;
+
+    virtual std::string_view area() const = 0;
+    // Runs the command and answers through the call, now or later; false when the area has no
+    // command of that name.
+    virtual bool handle(std::string_view name, const nlohmann::json& arguments, ShellCall& call) = 0;
+};
+
+// The four plug-ins that the pages use, each with its default settings.
+std::unique_ptr<ShellPlugin> link_opener_plugin();
+std::unique_ptr<ShellPlugin> key_value_store_plugin();
+std::unique_ptr<ShellPlugin> file_system_plugin();
+std::unique_ptr<ShellPlugin> dialog_plugin();
+
+}  // namespace termwick

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "config/window_config.h"
+#include "shell/webkit.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace termwick {
+
+struct ShellState;
+
+// The last press of a mouse button on the page: what a window move starts from.
+struct PointerPress {
+    int button = 0;
+    int root_x = 0;
+    int root_y = 0;
+    guint32 time = 0;
+};
+
+// One top-level window with its web view and its own user-content manager, so page messages
+// say which window sent them.
+class ShellWindow {
+public:
+    ShellWindow(ShellState& shell, const WindowConfig& config);
+    ShellWindow(const ShellWindow&) = delete;
+    ShellWindow& operator=(const ShellWindow&) = delete;
+    ~ShellWindow();
+
+    const std::string& label() const { return label_; }
+    GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
+    WebKitWebView* view() const { return view_; }
+    // Whether the view shows one of the application's embedded pages.
+    bool shows_embedded_page() const;
+    void run_script(const std::string& script);
+
+    const std::optional<PointerPress>& last_press() const { return last_press_; }
+    // The files of the last drop onto the page, handed out once.
+    std::vector<std::string> take_dropped_paths();
+
+    void show();
+
+private:
+    static gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                    gpointer self);
+    static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     gpointer);
+    static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
+                                      gpointer self);
+    static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self);
+    static gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self);
+    static void on_destroy(GtkWidget*, gpointer self);
+
+    ShellState& shell_;
+    std::string label_;
+    GtkWidget* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    WebKitUserContentManager* content_manager_ = nullptr;
+    std::optional<PointerPress> last_press_;
+    std::vector<std::string> dragged_paths_;
+    std::vector<std::string> dropped_paths_;
+    bool dropping_ = false;
+};
+
+// Creates, registers and shows a window.
+ShellWindow& open_window(ShellState& shell, const WindowConfig& config);
+// Opens the windows that the configuration lists, the first time only.
+void open_configured_windows(ShellState& shell);
+
+// "app://main" followed by the page path, or nothing when the page is not an embedded path.
+std::optional<std::string> embedded_page_uri(const std::string& page);
+bool is_embedded_page_uri(const char* uri);
+
+}  // namespace termwick

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "common/result.h"
+#include "shell/webkit.h"
+
+#include <string>
+
+namespace termwick {
+
+class EmbeddedFiles;
+
+// The one web context of all windows: data kept in the per-user data folder (local storage
+// survives restarts), pages served from the embedded files.
+Result<WebKitWebContext*> make_web_context(const EmbeddedFiles& files);
+
+}  // namespace termwick

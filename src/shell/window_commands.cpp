@@ -1,0 +1,173 @@
+#include "shell/window_commands.h"
+
+#include "shell/shell_arguments.h"
+#include "shell/shell_state.h"
+#include "shell/shell_window.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace termwick {
+namespace {
+
+bool is_valid_label(std::string_view label) {
+    return !label.empty() && std::ranges::all_of(label, [](unsigned char c) {
+        return std::isalnum(c) != 0 || c == '-' || c == '/' || c == ':' || c == '_';
+    });
+}
+
+void create_window(const nlohmann::json& arguments, ShellCall& call) {
+    ShellArguments take(arguments, call);
+    auto label = take.text("label");
+    if (!label) {
+        return;
+    }
+    auto url = take.text("url");
+    if (!url) {
+        return;
+    }
+    WindowConfig config;
+    config.label = *label;
+    config.page = *url;
+    auto title = take.optional_text("title");
+    if (!title) {
+        return;
+    }
+    config.title = title->value_or("");
+    struct NumberOption {
+        const char* key;
+        double* value;
+    };
+    for (const auto& [key, value] : {NumberOption{"width", &config.width}, NumberOption{"height", &config.height},
+                                     NumberOption{"minWidth", &config.min_width},
+                                     NumberOption{"minHeight", &config.min_height}}) {
+        const auto number = take.number(key, *value);
+        if (!number) {
+            return;
+        }
+        *value = *number;
+    }
+    struct FlagOption {
+        const char* key;
+        bool* value;
+    };
+    for (const auto& [key, value] : {FlagOption{"decorations", &config.decorations},
+                                     FlagOption{"center", &config.center}, FlagOption{"resizable", &config.resizable}}) {
+        const auto flag = take.flag(key, *value);
+        if (!flag) {
+            return;
+        }
+        *value = *flag;
+    }
+    if (!is_valid_label(config.label)) {
+        call.answer->reject("invalid window label \"" + config.label + "\": use letters, digits and - / : _");
+        return;
+    }
+    if (call.shell.windows.find(config.label) != nullptr) {
+        call.answer->reject("a window with the label \"" + config.label + "\" already exists");
+        return;
+    }
+    if (!embedded_page_uri(config.page)) {
+        call.answer->reject("the page \"" + config.page + "\" is not one of the application's pages");
+        return;
+    }
+    open_window(call.shell, config);
+    call.answer->resolve("null");
+}
+
+void start_dragging(ShellCall& call) {
+    const auto& press = call.window.last_press();
+    if (!press) {
+        call.answer->reject("no mouse press to start dragging from");
+        return;
+    }
+    gtk_window_begin_move_drag(call.window.gtk_window(), press->button, press->root_x, press->root_y, press->time);
+    call.answer->resolve("null");
+}
+
+void set_focus(const nlohmann::json& arguments, ShellCall& call) {
+    const auto label = ShellArguments(arguments, call).text("label");
+    if (!label) {
+        return;
+    }
+    ShellWindow* window = call.shell.windows.find(*label);
+    if (window == nullptr) {
+        call.answer->reject("no window with the label \"" + *label + "\"");
+        return;
+    }
+    gtk_window_present_with_time(window->gtk_window(), GDK_CURRENT_TIME);
+    call.answer->resolve("null");
+}
+
+class WindowCommands : public ShellPlugin {
+public:
+    std::string_view area() const override { return "window"; }
+
+    bool handle(std::string_view name, const nlohmann::json& arguments, ShellCall& call) override {
+        GtkWindow* window = call.window.gtk_window();
+        if (name == "minimize") {
+            gtk_window_iconify(window);
+        } else if (name == "toggle_maximize") {
+            gtk_window_is_maximized(window) ? gtk_window_unmaximize(window) : gtk_window_maximize(window);
+        } else if (name == "close") {
+            // Answered first: closing destroys the page that waits for the answer.
+            call.answer->resolve("null");
+            gtk_window_close(window);
+            return true;
+        } else if (name == "start_dragging") {
+            start_dragging(call);
+            return true;
+        } else if (name == "set_focus") {
+            set_focus(arguments, call);
+            return true;
+        } else if (name == "list") {
+            call.answer->resolve(nlohmann::json(call.shell.windows.labels()).dump());
+            return true;
+        } else if (name == "create") {
+            create_window(arguments, call);
+            return true;
+        } else {
+            return false;
+        }
+        call.answer->resolve("null");
+        return true;
+    }
+};
+
+class DropCommands : public ShellPlugin {
+public:
+    std::string_view area() const override { return "drop"; }
+
+    bool handle(std::string_view name, const nlohmann::json&, ShellCall& call) override {
+        if (name != "take_files") {
+            return false;
+        }
+        auto files = nlohmann::json::array();
+        for (const auto& path : call.window.take_dropped_paths()) {
+            gchar* contents = nullptr;
+            gsize size = 0;
+            GError* error = nullptr;
+            if (!g_file_get_contents(path.c_str(), &contents, &size, &error)) {
+                call.answer->reject("Failed to read the dropped file " + path + ": " + error->message);
+                g_error_free(error);
+                return true;
+            }
+            gchar* name_part = g_path_get_basename(path.c_str());
+            files.push_back({{"name", name_part},
+                             {"data", std::vector<std::uint8_t>(contents, contents + size)}});
+            g_free(name_part);
+            g_free(contents);
+        }
+        call.answer->resolve(files.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        return true;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<ShellPlugin> window_commands() { return std::make_unique<WindowCommands>(); }
+std::unique_ptr<ShellPlugin> drop_commands() { return std::make_unique<DropCommands>(); }
+
+}  // namespace termwick

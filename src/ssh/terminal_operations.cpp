@@ -1,0 +1,86 @@
+#include "ssh/terminal_operations.h"
+
+#include "ssh/library_error.h"
+
+namespace termwick {
+namespace {
+
+constexpr std::string_view kNotFound = "Connection not found";
+
+// Blocking mode for the life of the guard; the session is always left non-blocking.
+class BlockingForCall {
+public:
+    explicit BlockingForCall(LIBSSH2_SESSION* session) : session_(session) { libssh2_session_set_blocking(session_, 1); }
+    BlockingForCall(const BlockingForCall&) = delete;
+    BlockingForCall& operator=(const BlockingForCall&) = delete;
+    ~BlockingForCall() { libssh2_session_set_blocking(session_, 0); }
+
+private:
+    LIBSSH2_SESSION* session_;
+};
+
+}  // namespace
+
+Status ssh_table_write(SshConnectionTable& table, const std::string& id, std::span<const uint8_t> data) {
+    LockedConnection connection(table, id);
+    if (!connection) {
+        return Failure{std::string(kNotFound)};
+    }
+    LIBSSH2_SESSION* session = connection->session->raw();
+    BlockingForCall blocking(session);
+    // No flush after writing: libssh2's flush of stream 0 throws away output that has arrived
+    // but is not read yet. Blocking writes have handed every byte to the socket on return.
+    while (!data.empty()) {
+        const ssize_t taken = libssh2_channel_write_ex(connection->channel.raw(), 0,
+                                                       reinterpret_cast<const char*>(data.data()), data.size());
+        if (taken < 0) {
+            return Failure{"Failed to write: " + session_status_error(session, static_cast<int>(taken))};
+        }
+        if (taken == 0) {
+            return Failure{"Failed to write: failed to write whole buffer"};
+        }
+        data = data.subspan(static_cast<std::size_t>(taken));
+    }
+    return {};
+}
+
+Status ssh_table_resize(SshConnectionTable& table, const std::string& id, uint32_t cols, uint32_t rows) {
+    LockedConnection connection(table, id);
+    if (!connection) {
+        return Failure{std::string(kNotFound)};
+    }
+    LIBSSH2_SESSION* session = connection->session->raw();
+    BlockingForCall blocking(session);
+    const int rc = libssh2_channel_request_pty_size_ex(connection->channel.raw(), static_cast<int>(cols),
+                                                       static_cast<int>(rows), 0, 0);
+    if (rc != 0) {
+        return Failure{"Failed to resize PTY: " + session_status_error(session, rc)};
+    }
+    return {};
+}
+
+void ssh_table_disconnect(SshConnectionTable& table, const std::string& id) {
+    std::shared_ptr<SshConnection> removed;
+    {
+        std::lock_guard<std::mutex> table_lock(table.mutex);
+        auto found = table.connections.find(id);
+        if (found == table.connections.end()) {
+            return;
+        }
+        removed = std::move(found->second);
+        table.connections.erase(found);
+        std::lock_guard<std::mutex> connection_lock(removed->mutex);
+        // Non-blocking: the server is not waited for; a failure changes nothing.
+        libssh2_channel_send_eof(removed->channel.raw());
+    }
+    // Out of the table, the connection has no other holder. Its release waits for the server's
+    // close, so it runs after the table lock: the other connections' output goes on meanwhile.
+    removed.reset();
+}
+
+bool ssh_table_is_connected(SshConnectionTable& table, const std::string& id) {
+    LockedConnection connection(table, id);
+    return connection && libssh2_channel_eof(connection->channel.raw()) == 0;
+}
+
+}  // namespace termwick

@@ -1,0 +1,181 @@
+#include "commands/dispatch_command.h"
+
+#include "commands/recording_answer.h"
+#include "fixtures/recording_shell.h"
+#include "fixtures/sshd_server.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace termwick {
+namespace {
+
+using nlohmann::json;
+using testing::RecordingAnswer;
+using testing::RecordingShell;
+using testing::shared_sshd;
+using testing::test_account;
+
+class DispatchEndToEnd : public ::testing::Test {
+protected:
+    // The command's answer as JSON; a rejection fails the test.
+    json call(std::string_view name, const json& arguments) {
+        RecordingAnswer answer = call_raw(name, arguments);
+        EXPECT_FALSE(answer.rejected) << name << ": " << answer.rejected.value_or("");
+        return answer.resolved ? json::parse(*answer.resolved) : json();
+    }
+    // The rejection's text; an answer fails the test.
+    std::string refused(std::string_view name, const json& arguments) {
+        RecordingAnswer answer = call_raw(name, arguments);
+        EXPECT_TRUE(answer.rejected) << name << " answered " << answer.resolved.value_or("");
+        return answer.rejected.value_or("");
+    }
+    RecordingAnswer call_raw(std::string_view name, const json& arguments) {
+        RecordingAnswer answer;
+        EXPECT_TRUE(dispatch_command(name, arguments.dump(), answer, shell_));
+        EXPECT_EQ(answer.answers, 1);
+        return answer;
+    }
+
+    json connect_arguments(const std::string& auth_type) const {
+        json arguments = {{"host", "127.0.0.1"}, {"port", shared_sshd().port()}, {"username", test_account().user},
+                          {"authType", auth_type}, {"password", nullptr}, {"keyPath", nullptr},
+                          {"passphrase", nullptr}};
+        if (auth_type == "key") {
+            arguments["keyPath"] = test_account().rsa_key;
+            arguments["passphrase"] = test_account().rsa_passphrase;
+        } else {
+            arguments["password"] = test_account().password.value_or("");
+        }
+        return arguments;
+    }
+
+    std::shared_ptr<RecordingShell> shell_ = std::make_shared<RecordingShell>();
+};
+
+json bytes_of(const std::string& text) { return json(std::vector<uint8_t>(text.begin(), text.end())); }
+
+TEST_F(DispatchEndToEnd, TerminalCommandsWithEachAuthType) {
+    std::vector<std::string> auth_types = {"key"};
+    if (test_account().password) {
+        auth_types.push_back("password");
+    }
+    for (const auto& auth_type : auth_types) {
+        const json id = call("ssh_connect", connect_arguments(auth_type));
+        ASSERT_TRUE(id.is_string()) << auth_type;
+        const std::string connection = id.get<std::string>();
+        EXPECT_EQ(connection.size(), 36u);
+
+        EXPECT_TRUE(call("ssh_write", {{"connectionId", connection}, {"data", bytes_of("echo ready-$((40+2))\n")}}).is_null());
+        EXPECT_TRUE(shell_->wait_for_output(connection, "ready-42")) << shell_->output_of(connection);
+
+        EXPECT_TRUE(call("ssh_resize", {{"connectionId", connection}, {"cols", 100}, {"rows", 30}}).is_null());
+        call("ssh_write", {{"connectionId", connection}, {"data", bytes_of("stty size\n")}});
+        EXPECT_TRUE(shell_->wait_for_output(connection, "30 100")) << shell_->output_of(connection);
+
+        EXPECT_EQ(call("ssh_is_connected", {{"connectionId", connection}}), json(true));
+        // Keys in their own order, no white space.
+        const RecordingAnswer listed = call_raw("ssh_list_connections", json::object());
+        const std::string expected = "{\"id\":\"" + connection + "\",\"host\":\"127.0.0.1\",\"port\":" +
+                                     std::to_string(shared_sshd().port()) + ",\"username\":\"" +
+                                     test_account().user + "\",\"connected\":true}";
+        EXPECT_NE(listed.resolved.value_or("").find(expected), std::string::npos) << listed.resolved.value_or("");
+
+        EXPECT_TRUE(call("ssh_disconnect", {{"connectionId", connection}}).is_null());
+        EXPECT_TRUE(shell_->wait_for_closed(connection));
+        EXPECT_EQ(call("ssh_is_connected", {{"connectionId", connection}}), json(false));
+        EXPECT_EQ(refused("ssh_write", {{"connectionId", connection}, {"data", json::array()}}), "Connection not found");
+    }
+}
+
+TEST_F(DispatchEndToEnd, FailedConnectAnswersTheStepText) {
+    json arguments = connect_arguments("key");
+    arguments["keyPath"] = "/nonexistent/key";
+    arguments["passphrase"] = nullptr;
+    EXPECT_EQ(refused("ssh_connect", arguments).rfind("Key authentication failed: ", 0), 0u);
+    EXPECT_EQ(refused("sftp_connect", [&] {
+                  json a = arguments;
+                  a["connectionId"] = "x";
+                  return a;
+              }())
+                  .rfind("Key authentication failed: ", 0),
+              0u);
+    EXPECT_TRUE(shell_->events().empty()) << "no reader runs for a failed connect";
+}
+
+TEST_F(DispatchEndToEnd, FileCommandsOnTheirMainPathsAndErrors) {
+    const json id = call("ssh_connect", connect_arguments("key"));
+    ASSERT_TRUE(id.is_string());
+    const std::string terminal = id.get<std::string>();
+
+    for (const std::string& connection : {terminal, std::string("an id no terminal has")}) {
+        json arguments = connect_arguments("key");
+        arguments["connectionId"] = connection;
+        ASSERT_TRUE(call("sftp_connect", arguments).is_null()) << connection;
+
+        const json home = call("sftp_get_home", {{"connectionId", connection}});
+        ASSERT_TRUE(home.is_string());
+        EXPECT_EQ(home.get<std::string>(), getpwnam(test_account().user.c_str())->pw_dir);
+
+        const std::string folder = home.get<std::string>() + "/dispatch-" + std::to_string(getpid()) + "-" +
+                                   std::to_string(connection.size());
+        const json on = {{"connectionId", connection}};
+        auto with = [&](json more) {
+            json merged = on;
+            merged.update(more);
+            return merged;
+        };
+
+        EXPECT_TRUE(call("sftp_create_dir", with({{"path", folder}})).is_null());
+        EXPECT_EQ(refused("sftp_create_dir", with({{"path", folder}})).rfind("Failed to create directory: ", 0), 0u);
+
+        const std::string text_file = folder + "/notes.txt";
+        EXPECT_TRUE(call("sftp_write_file", with({{"path", text_file}, {"content", "héllo\n"}, {"isBinary", false}})).is_null());
+        EXPECT_EQ(call("sftp_read_file", with({{"path", text_file}})),
+                  json({{"path", text_file}, {"content", "héllo\n"}, {"is_binary", false}}));
+        EXPECT_EQ(refused("sftp_read_file", with({{"path", folder + "/missing"}})).rfind("Failed to open file: ", 0), 0u);
+        EXPECT_EQ(refused("sftp_write_file", with({{"path", folder + "/no/such"}, {"content", ""}, {"isBinary", false}}))
+                      .rfind("Failed to create file: ", 0),
+                  0u);
+
+        const std::vector<uint8_t> data = {0, 1, 2, 255, 254, 0, 10};
+        const std::string binary_file = folder + "/data.bin";
+        EXPECT_TRUE(call("sftp_upload", with({{"remotePath", binary_file}, {"data", data}})).is_null());
+        EXPECT_EQ(call("sftp_download", with({{"path", binary_file}})), json(data));
+        EXPECT_EQ(refused("sftp_upload", with({{"remotePath", folder + "/no/such"}, {"data", data}}))
+                      .rfind("Failed to create remote file: ", 0),
+                  0u);
+        EXPECT_EQ(refused("sftp_download", with({{"path", folder + "/missing"}})).rfind("Failed to open file: ", 0), 0u);
+
+        const json listing = call("sftp_list_dir", with({{"path", folder}}));
+        ASSERT_EQ(listing.size(), 2u) << listing.dump();
+        EXPECT_EQ(listing[0]["name"], "data.bin");
+        EXPECT_EQ(listing[1]["name"], "notes.txt");
+        EXPECT_EQ(listing[0]["path"], binary_file);
+        EXPECT_EQ(listing[0]["size"], data.size());
+        EXPECT_EQ(refused("sftp_list_dir", with({{"path", folder + "/missing"}})).rfind("Failed to ", 0), 0u);
+
+        const std::string renamed = folder + "/renamed.txt";
+        EXPECT_TRUE(call("sftp_rename", with({{"oldPath", text_file}, {"newPath", renamed}})).is_null());
+        EXPECT_EQ(refused("sftp_rename", with({{"oldPath", text_file}, {"newPath", renamed}})).rfind("Failed to rename: ", 0), 0u);
+
+        EXPECT_EQ(refused("sftp_delete", with({{"path", folder}, {"isDir", true}})).rfind("Failed to delete directory: ", 0), 0u);
+        EXPECT_TRUE(call("sftp_delete", with({{"path", renamed}, {"isDir", false}})).is_null());
+        EXPECT_TRUE(call("sftp_delete", with({{"path", binary_file}, {"isDir", false}})).is_null());
+        EXPECT_EQ(refused("sftp_delete", with({{"path", binary_file}, {"isDir", false}})),
+                  "Failed to delete file: [SFTP(2)] no such file");
+        EXPECT_TRUE(call("sftp_delete", with({{"path", folder}, {"isDir", true}})).is_null());
+
+        EXPECT_TRUE(call("sftp_disconnect", on).is_null());
+        EXPECT_EQ(refused("sftp_get_home", on), "Connection not found");
+        EXPECT_TRUE(call("sftp_disconnect", on).is_null());
+    }
+    call("ssh_disconnect", {{"connectionId", terminal}});
+}
+
+}  // namespace
+}  // namespace termwick

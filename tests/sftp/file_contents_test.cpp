@@ -1,0 +1,207 @@
+#include "sftp/file_operations.h"
+
+#include "common/base64.h"
+#include "fixtures/sshd_server.h"
+#include "sftp/scripted_sftp_server.h"
+#include "sftp/sftp_connection_table.h"
+#include "sftp/sftp_test_support.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace termwick {
+namespace {
+
+using testing::local_path_exists;
+using testing::make_user_folder;
+using testing::read_local_file;
+using testing::write_user_file;
+
+std::string random_bytes(std::size_t count, unsigned start) {
+    std::mt19937 random(start);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(random());
+    }
+    return bytes;
+}
+
+std::vector<uint8_t> as_vector(const std::string& bytes) { return {bytes.begin(), bytes.end()}; }
+
+unsigned mode_of(const std::string& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+class FileContentsOnSshd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::connect_to_shared_sshd(id_);
+        folder_ = make_user_folder("contents");
+    }
+    void TearDown() override { EXPECT_TRUE(sftp_table_disconnect(id_).ok()); }
+    const std::string id_ = "contents";
+    std::string folder_;
+};
+
+TEST_F(FileContentsOnSshd, ReadsTextOrBinaryByTheFirst8192Bytes) {
+    std::string zero_at_8192nd(9000, 'a');
+    zero_at_8192nd[8191] = '\0';
+    std::string zero_at_8193rd(9000, 'a');
+    zero_at_8193rd[8192] = '\0';
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool binary;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"empty", "", false, ""},
+        {"zero as 8,192nd byte", zero_at_8192nd, true, base64_encode(zero_at_8192nd)},
+        {"zero as 8,193rd byte", zero_at_8193rd, false, zero_at_8193rd},
+        {"Latin-1", "na\xEFve caf\xE9\r\n", false, "na\xEF\xBF\xBDve caf\xEF\xBF\xBD\r\n"},
+        {"UTF-8 with a byte order mark", "\xEF\xBB\xBF\xCE\xA3\n", false, "\xEF\xBB\xBF\xCE\xA3\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = folder_ + "/" + c.name;
+        write_user_file(path, c.bytes);
+        auto read = sftp_table_read_file(id_, path);
+        ASSERT_TRUE(read.ok()) << c.name << ": " << read.error();
+        EXPECT_EQ(read.value().path, path) << c.name;
+        EXPECT_EQ(read.value().is_binary, c.binary) << c.name;
+        EXPECT_EQ(read.value().content, c.text) << c.name;
+    }
+}
+
+TEST_F(FileContentsOnSshd, BinaryReadRoundTripsThroughBase64) {
+    // Larger than one read request, so the content comes in several pieces.
+    const std::string bytes = std::string("\0", 1) + random_bytes(3 * 1024 * 1024 + 17, 3);
+    write_user_file(folder_ + "/blob", bytes);
+    // The path is answered as given, doubled slash and all.
+    const std::string asked = folder_ + "//blob";
+    auto read = sftp_table_read_file(id_, asked);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read.value().path, asked);
+    EXPECT_TRUE(read.value().is_binary);
+    EXPECT_EQ(read.value().content.size(), (bytes.size() + 2) / 3 * 4);
+    auto decoded = base64_decode(read.value().content);
+    ASSERT_TRUE(decoded.ok()) << decoded.error();
+    EXPECT_TRUE(decoded.value() == bytes);
+
+    ASSERT_TRUE(sftp_table_write_file(id_, folder_ + "/copy", read.value().content, true).ok());
+    EXPECT_TRUE(read_local_file(folder_ + "/copy") == bytes);
+}
+
+TEST_F(FileContentsOnSshd, DownloadAndUploadMoveTheBytesUnchanged) {
+    const std::string bytes = random_bytes(2 * 1024 * 1024 + 5, 5);
+    ASSERT_TRUE(sftp_table_upload(id_, folder_ + "/up", as_vector(bytes)).ok());
+    EXPECT_TRUE(read_local_file(folder_ + "/up") == bytes);
+    EXPECT_EQ(mode_of(folder_ + "/up"), 0644u);
+    auto downloaded = sftp_table_download(id_, folder_ + "/up");
+    ASSERT_TRUE(downloaded.ok()) << downloaded.error();
+    EXPECT_TRUE(downloaded.value() == as_vector(bytes));
+
+    write_user_file(folder_ + "/empty", "");
+    auto empty = sftp_table_download(id_, folder_ + "/empty");
+    ASSERT_TRUE(empty.ok()) << empty.error();
+    EXPECT_TRUE(empty.value().empty());
+}
+
+TEST_F(FileContentsOnSshd, WritesCreateEmptyAndReplace) {
+    const std::string path = folder_ + "/notes.txt";
+    ASSERT_TRUE(sftp_table_write_file(id_, path, "", false).ok());
+    EXPECT_TRUE(local_path_exists(path));
+    EXPECT_EQ(read_local_file(path), "");
+    EXPECT_EQ(mode_of(path), 0644u);
+
+    ASSERT_TRUE(sftp_table_write_file(id_, path, "first line\r\nsecond \xCE\xA3 line\n", false).ok());
+    EXPECT_EQ(read_local_file(path), "first line\r\nsecond \xCE\xA3 line\n");
+    ASSERT_TRUE(sftp_table_write_file(id_, path, "short", false).ok());
+    EXPECT_EQ(read_local_file(path), "short");
+
+    // An existing file keeps its permissions.
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    ASSERT_TRUE(sftp_table_write_file(id_, path, "", false).ok());
+    EXPECT_EQ(read_local_file(path), "");
+    EXPECT_EQ(mode_of(path), 0600u);
+
+    ASSERT_TRUE(sftp_table_write_file(id_, path, "AAEC/w==", true).ok());
+    EXPECT_EQ(read_local_file(path), std::string("\x00\x01\x02\xFF", 4));
+
+    ASSERT_TRUE(sftp_table_upload(id_, path, {}).ok());
+    EXPECT_EQ(read_local_file(path), "");
+    ASSERT_TRUE(sftp_table_upload(id_, folder_ + "/new-empty", {}).ok());
+    EXPECT_TRUE(local_path_exists(folder_ + "/new-empty"));
+}
+
+TEST_F(FileContentsOnSshd, BadBase64LeavesTheFileUntouched) {
+    const std::string path = folder_ + "/kept";
+    write_user_file(path, "original");
+    EXPECT_EQ(sftp_table_write_file(id_, path, "QUJD\nQUJ", true).error(),
+              "Failed to decode base64: Invalid byte 10, offset 4.");
+    EXPECT_EQ(sftp_table_write_file(id_, path, "QUJD\nQUJD", true).error(),
+              "Failed to decode base64: Encoded text cannot have a 6-bit remainder.");
+    EXPECT_EQ(sftp_table_write_file(id_, path, "QU JD", true).error(),
+              "Failed to decode base64: Encoded text cannot have a 6-bit remainder.");
+    EXPECT_EQ(sftp_table_write_file(id_, path, "QUJDQQ", true).error(), "Failed to decode base64: Invalid padding");
+    EXPECT_EQ(sftp_table_write_file(id_, path, "QR==", true).error(),
+              "Failed to decode base64: Invalid last symbol 82, offset 1.");
+    EXPECT_EQ(read_local_file(path), "original");
+    EXPECT_EQ(sftp_table_write_file(id_, folder_ + "/not-made", "A", true).error(),
+              "Failed to decode base64: Encoded text cannot have a 6-bit remainder.");
+    EXPECT_FALSE(local_path_exists(folder_ + "/not-made"));
+}
+
+TEST_F(FileContentsOnSshd, MissingFilesAndParentsFailWithTheServersStatus) {
+    const std::string missing = folder_ + "/no-dir/file";
+    EXPECT_EQ(sftp_table_read_file(id_, missing).error(), "Failed to open file: [SFTP(2)] no such file");
+    EXPECT_EQ(sftp_table_download(id_, missing).error(), "Failed to open file: [SFTP(2)] no such file");
+    EXPECT_EQ(sftp_table_write_file(id_, missing, "x", false).error(), "Failed to create file: [SFTP(2)] no such file");
+    EXPECT_EQ(sftp_table_upload(id_, missing, {1}).error(), "Failed to create remote file: [SFTP(2)] no such file");
+}
+
+TEST_F(FileContentsOnSshd, RootOwnedFileIsRefusedToTheTestUser) {
+    if (!testing::test_account().password) {
+        GTEST_SKIP() << "needs root to make a file the test user may not touch";
+    }
+    const std::string path = folder_ + "/secret";
+    write_user_file(path, "secret");
+    ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(sftp_table_read_file(id_, path).error(), "Failed to open file: [SFTP(3)] permission denied");
+    EXPECT_EQ(sftp_table_write_file(id_, path, "x", false).error(),
+              "Failed to create file: [SFTP(3)] permission denied");
+    EXPECT_EQ(sftp_table_upload(id_, path, {}).error(), "Failed to create remote file: [SFTP(3)] permission denied");
+    EXPECT_EQ(read_local_file(path), "secret");
+}
+
+TEST(FileContentsOnScriptedServer, FailedReadsAndWritesGiveTheMessageAlone) {
+    testing::ScriptedSftpServer server(nlohmann::json{{"fail", {{"read", 3}, {"write", 8}}}});
+    testing::connect_to_scripted_server("scripted-io", server.port());
+    EXPECT_EQ(sftp_table_read_file("scripted-io", "/f").error(), "Failed to read file: permission denied");
+    EXPECT_EQ(sftp_table_download("scripted-io", "/f").error(), "Failed to read file: permission denied");
+    EXPECT_EQ(sftp_table_write_file("scripted-io", "/f", "data", false).error(),
+              "Failed to write file: operation unsupported");
+    EXPECT_EQ(sftp_table_upload("scripted-io", "/f", {1, 2, 3}).error(), "Failed to write file: operation unsupported");
+    // No bytes, no write request.
+    EXPECT_TRUE(sftp_table_upload("scripted-io", "/f", {}).ok());
+    EXPECT_TRUE(sftp_table_disconnect("scripted-io").ok());
+}
+
+TEST(FileContentsOnScriptedServer, AnAnnouncedSizeBeyondMemoryIsOnlyAHint) {
+    for (unsigned long long size : {18446744073709551615ull, 9223372036854775808ull}) {
+        testing::ScriptedSftpServer server(nlohmann::json{{"fstat_size", size}});
+        testing::connect_to_scripted_server("huge", server.port());
+        auto read = sftp_table_read_file("huge", "/f");
+        ASSERT_TRUE(read.ok()) << read.error();
+        EXPECT_EQ(read.value().content, "");
+        EXPECT_TRUE(sftp_table_disconnect("huge").ok());
+    }
+}
+
+}  // namespace
+}  // namespace termwick

@@ -1,0 +1,209 @@
+#include "sftp/path_operations.h"
+
+#include "fixtures/sshd_server.h"
+#include "sftp/scripted_sftp_server.h"
+#include "sftp/sftp_connection_table.h"
+#include "sftp/sftp_test_support.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace termwick {
+namespace {
+
+using testing::local_path_exists;
+using testing::make_user_folder;
+using testing::read_local_file;
+using testing::write_user_file;
+
+class PathOperationsOnSshd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::connect_to_shared_sshd(id_);
+        folder_ = make_user_folder("paths");
+    }
+    void TearDown() override { EXPECT_TRUE(sftp_table_disconnect(id_).ok()); }
+    const std::string id_ = "paths";
+    std::string folder_;
+};
+
+TEST_F(PathOperationsOnSshd, DeletesFilesAndEmptyDirectories) {
+    write_user_file(folder_ + "/file", "x");
+    std::filesystem::create_directory(folder_ + "/dir");
+    ASSERT_TRUE(sftp_table_delete(id_, folder_ + "/file", false).ok());
+    ASSERT_TRUE(sftp_table_delete(id_, folder_ + "/dir", true).ok());
+    EXPECT_FALSE(local_path_exists(folder_ + "/file"));
+    EXPECT_FALSE(local_path_exists(folder_ + "/dir"));
+}
+
+TEST_F(PathOperationsOnSshd, RefusedDeletionsKeepEverything) {
+    EXPECT_EQ(sftp_table_delete(id_, folder_ + "/missing", false).error(),
+              "Failed to delete file: [SFTP(2)] no such file");
+
+    std::filesystem::create_directory(folder_ + "/full");
+    write_user_file(folder_ + "/full/inside", "kept");
+    EXPECT_EQ(sftp_table_delete(id_, folder_ + "/full", true).error(),
+              "Failed to delete directory: [Session(-31)] SFTP Protocol Error");
+    EXPECT_EQ(read_local_file(folder_ + "/full/inside"), "kept");
+
+    const auto as_file = sftp_table_delete(id_, folder_ + "/full", false);
+    ASSERT_FALSE(as_file.ok());
+    EXPECT_TRUE(as_file.error().starts_with("Failed to delete file: [SFTP(")) << as_file.error();
+    EXPECT_TRUE(local_path_exists(folder_ + "/full/inside"));
+
+    write_user_file(folder_ + "/plain", "kept");
+    EXPECT_EQ(sftp_table_delete(id_, folder_ + "/plain", true).error(),
+              "Failed to delete directory: [Session(-31)] SFTP Protocol Error");
+    EXPECT_EQ(read_local_file(folder_ + "/plain"), "kept");
+}
+
+TEST_F(PathOperationsOnSshd, CreatesDirectoriesWithMode755AndNamesUnchanged) {
+    ASSERT_TRUE(sftp_table_create_dir(id_, folder_ + "/made").ok());
+    struct stat info {};
+    ASSERT_EQ(stat((folder_ + "/made").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+
+    // A backslash is an ordinary character of the name.
+    ASSERT_TRUE(sftp_table_create_dir(id_, folder_ + "/back\\slash").ok());
+    EXPECT_TRUE(local_path_exists(folder_ + "/back\\slash"));
+
+    const auto again = sftp_table_create_dir(id_, folder_ + "/made");
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error(), "Failed to create directory: [SFTP(4)] failure");
+    EXPECT_EQ(sftp_table_create_dir(id_, folder_ + "/no/parent").error(),
+              "Failed to create directory: [SFTP(2)] no such file");
+}
+
+TEST_F(PathOperationsOnSshd, RenamesAndLetsTheServerRefuseAnExistingTarget) {
+    write_user_file(folder_ + "/old", "moved");
+    ASSERT_TRUE(sftp_table_rename(id_, folder_ + "/old", folder_ + "/new").ok());
+    EXPECT_FALSE(local_path_exists(folder_ + "/old"));
+    EXPECT_EQ(read_local_file(folder_ + "/new"), "moved");
+
+    // The overwrite flag reaches only servers of version 5 and later; this one keeps both files.
+    write_user_file(folder_ + "/other", "other");
+    EXPECT_EQ(sftp_table_rename(id_, folder_ + "/new", folder_ + "/other").error(),
+              "Failed to rename: [SFTP(4)] failure");
+    EXPECT_EQ(read_local_file(folder_ + "/new"), "moved");
+    EXPECT_EQ(read_local_file(folder_ + "/other"), "other");
+
+    EXPECT_EQ(sftp_table_rename(id_, folder_ + "/missing", folder_ + "/x").error(),
+              "Failed to rename: [SFTP(2)] no such file");
+}
+
+TEST_F(PathOperationsOnSshd, HomeIsTheServersRealPathOfDot) {
+    auto home = sftp_table_get_home(id_);
+    ASSERT_TRUE(home.ok()) << home.error();
+    EXPECT_EQ(home.value(), getpwnam(testing::test_account().user.c_str())->pw_dir);
+}
+
+// A user whose home is longer than the first real-path buffer, made for this test only.
+class LongHomeUser {
+public:
+    LongHomeUser() {
+        home_ = "/tmp/termwick-long-home-" + std::to_string(getpid());
+        for (int i = 0; i < 3; ++i) {
+            home_ += "/" + std::string(120, static_cast<char>('a' + i));
+        }
+        std::filesystem::create_directories(home_);
+        run("useradd --no-create-home --home-dir " + home_ + " --shell /bin/sh --password '*' " + name_);
+        const passwd* user = getpwnam(name_.c_str());
+        if (user == nullptr || chown(home_.c_str(), user->pw_uid, user->pw_gid) != 0) {
+            throw std::runtime_error("cannot prepare the long-home user");
+        }
+        std::ofstream(testing::shared_sshd().folder() + "/authorized_keys/" + name_)
+            << read_local_file(testing::test_account().ed25519_key + ".pub");
+    }
+    ~LongHomeUser() {
+        run("userdel " + name_);
+        std::filesystem::remove_all("/tmp/termwick-long-home-" + std::to_string(getpid()));
+    }
+    const std::string& name() const { return name_; }
+    const std::string& home() const { return home_; }
+
+private:
+    static void run(const std::string& command) {
+        if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
+            throw std::runtime_error("failed: " + command);
+        }
+    }
+    std::string name_ = "twlonghome" + std::to_string(getpid() % 100000);
+    std::string home_;
+};
+
+TEST(HomeOnSshd, LongHomeIsAnsweredWholeAndAFailedRequestGivesSlash) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to add a user";
+    }
+    LongHomeUser user;
+    ASSERT_GT(user.home().size(), 256u);
+    const Status connected = sftp_table_connect("long-home", "127.0.0.1", testing::shared_sshd().port(), user.name(),
+                                                KeyAuth{testing::test_account().ed25519_key, std::nullopt});
+    ASSERT_TRUE(connected.ok()) << connected.error();
+    auto home = sftp_table_get_home("long-home");
+    ASSERT_TRUE(home.ok()) << home.error();
+    EXPECT_EQ(home.value(), user.home());
+
+    // The server's working folder is gone, so it cannot resolve ".".
+    std::filesystem::remove_all(user.home());
+    auto fallback = sftp_table_get_home("long-home");
+    ASSERT_TRUE(fallback.ok()) << fallback.error();
+    EXPECT_EQ(fallback.value(), "/");
+    EXPECT_TRUE(sftp_table_disconnect("long-home").ok());
+}
+
+std::string hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+TEST(HomeOnScriptedServer, AnswersWhatTheServerSaysOrSlash) {
+    const std::string long_path = "/" + std::string(600, 'h');
+    struct Case {
+        const char* name;
+        std::string realpath;
+        std::string home;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"long path, asked again with larger buffers", long_path, long_path, 4},
+        {"empty path", "", "", 1},
+        {"not UTF-8", "/h\xFF", "/h\xEF\xBF\xBD", 1},
+    };
+    for (const Case& c : cases) {
+        testing::ScriptedSftpServer server(nlohmann::json{{"realpath_hex", hex(c.realpath)}});
+        testing::connect_to_scripted_server("home", server.port());
+        auto home = sftp_table_get_home("home");
+        ASSERT_TRUE(home.ok()) << c.name << ": " << home.error();
+        EXPECT_EQ(home.value(), c.home) << c.name;
+        EXPECT_EQ(server.requests().size(), c.requests) << c.name;
+        EXPECT_TRUE(sftp_table_disconnect("home").ok());
+    }
+}
+
+TEST(PathOperationsOnScriptedServer, RefusalsShowTheStatusWhereTheyShould) {
+    testing::ScriptedSftpServer server(nlohmann::json{{"fail", {{"remove", 3}, {"rmdir", 18}, {"mkdir", 5}, {"rename", 2147483648ll}}}});
+    testing::connect_to_scripted_server("refusals", server.port());
+    EXPECT_EQ(sftp_table_delete("refusals", "/f", false).error(), "Failed to delete file: [SFTP(3)] permission denied");
+    EXPECT_EQ(sftp_table_delete("refusals", "/d", true).error(),
+              "Failed to delete directory: [Session(-31)] SFTP Protocol Error");
+    EXPECT_EQ(sftp_table_create_dir("refusals", "/d").error(), "Failed to create directory: [SFTP(5)] bad message");
+    EXPECT_EQ(sftp_table_rename("refusals", "/a", "/b").error(),
+              "Failed to rename: [Session(-2147483648)] no other error listed");
+    EXPECT_TRUE(sftp_table_disconnect("refusals").ok());
+}
+
+}  // namespace
+}  // namespace termwick

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace termwick::testing {
+
+// The asyncssh server of tests/fixtures/asyncssh/sftp_scripted_server.py on 127.0.0.1, answering
+// as the script says; started in the constructor, stopped in the destructor.
+class ScriptedSftpServer {
+public:
+    explicit ScriptedSftpServer(const nlohmann::json& script);
+    ScriptedSftpServer(const ScriptedSftpServer&) = delete;
+    ScriptedSftpServer& operator=(const ScriptedSftpServer&) = delete;
+    ~ScriptedSftpServer();
+
+    uint16_t port() const { return port_; }
+    // The requests the server has handled so far, by name ("realpath", "listdir", ...).
+    std::vector<std::string> requests() const;
+
+private:
+    std::string folder_;
+    uint16_t port_ = 0;
+    int pid_ = -1;
+};
+
+}  // namespace termwick::testing

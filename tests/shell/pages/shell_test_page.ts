@@ -1,0 +1,26 @@
+// Exposes the shell's script interface to the WebDriver tests, and records every event.
+import * as shell from "../../../ui/src/shell/index";
+
+interface ReceivedEvent {
+  name: string;
+  payload: unknown;
+}
+
+const received: ReceivedEvent[] = [];
+
+/** Starts recording the events of one name. */
+async function record(name: string): Promise<void> {
+  await shell.listen(name, (payload) => received.push({ name, payload }));
+}
+
+/** Settles a promise into a plain record, so a test sees a rejection's text unchanged. */
+async function settle(promise: Promise<unknown>): Promise<{ ok: boolean; value: unknown }> {
+  try {
+    return { ok: true, value: await promise };
+  } catch (error) {
+    return { ok: false, value: error };
+  }
+}
+
+Object.assign(window, { shellTest: { shell, received, record, settle } });
+document.getElementById("status")!.textContent = "ready";

@@ -1,0 +1,160 @@
+"""A private X display with a window manager, a WebDriver for the shell's test program, and a
+minimal client of the WebDriver protocol."""
+
+import json
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+import urllib.error
+import urllib.request
+
+SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
+WAIT_SECONDS = 20
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_until(condition, what, seconds=WAIT_SECONDS):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class Display:
+    """Xvfb on a display of its own, with openbox so windows can be minimised and maximised."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{SCREEN_WIDTH}x{SCREEN_HEIGHT}x24", "-nolisten", "tcp"],
+            pass_fds=[write_end], stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as numbers:
+            self.name = ":" + numbers.readline().strip()
+        self.window_manager = subprocess.Popen(["openbox"], env={**os.environ, "DISPLAY": self.name},
+                                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def close(self):
+        for process in (self.window_manager, self.xvfb):
+            process.terminate()
+            process.wait(timeout=WAIT_SECONDS)
+
+
+class ProgramEnvironment:
+    """A private home and data folder, shared by the program's runs in one test."""
+
+    def __init__(self, display):
+        self.folder = tempfile.mkdtemp(prefix="termwick-shell-test-")
+        self.env = {
+            **os.environ,
+            "DISPLAY": display.name,
+            "HOME": self.folder,
+            "XDG_DATA_HOME": os.path.join(self.folder, "data"),
+            "XDG_CACHE_HOME": os.path.join(self.folder, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(self.folder, "config"),
+            "GSETTINGS_BACKEND": "memory",
+            "NO_AT_BRIDGE": "1",
+        }
+        self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+
+    def close(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+class WebDriverError(Exception):
+    pass
+
+
+class Session:
+    """One WebDriver session: the program runs for as long as the session lasts."""
+
+    def __init__(self, driver_url, program):
+        self.driver_url = driver_url
+        capabilities = {"capabilities": {"alwaysMatch": {
+            "browserName": "termwick",
+            "webkitgtk:browserOptions": {"binary": program, "args": []},
+        }}}
+        self.id = self._request("POST", "/session", capabilities)["sessionId"]
+        self.base = f"/session/{self.id}"
+
+    def _request(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.driver_url + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json"})
+        try:
+            with urllib.request.urlopen(request, timeout=60) as response:
+                return json.loads(response.read())["value"]
+        except urllib.error.HTTPError as error:
+            raise WebDriverError(error.read().decode(errors="replace")) from None
+
+    def run(self, script, *args):
+        """Runs script in the current window; a returned promise is awaited."""
+        return self._request("POST", self.base + "/execute/sync", {"script": script, "args": list(args)})
+
+    def call(self, command, args=None):
+        """Calls a command through the shell's script interface: {"ok": bool, "value": answer or text}."""
+        return self.run("return shellTest.settle(shellTest.shell.invoke(arguments[0], arguments[1]));",
+                        command, args or {})
+
+    def wait_for_page(self):
+        wait_until(lambda: self.run("return document.getElementById('status')?.textContent") == "ready",
+                   "the test page")
+
+    def window_handles(self):
+        return self._request("GET", self.base + "/window/handles")
+
+    def current_window(self):
+        return self._request("GET", self.base + "/window")
+
+    def switch_to(self, handle):
+        self._request("POST", self.base + "/window", {"handle": handle})
+
+    def rect(self):
+        return self._request("GET", self.base + "/window/rect")
+
+    def set_rect(self, **rect):
+        return self._request("POST", self.base + "/window/rect", rect)
+
+    def close(self):
+        try:
+            self._request("DELETE", self.base)
+        except (WebDriverError, OSError):
+            pass
+
+
+class Driver:
+    """WebKitWebDriver on a free loopback port."""
+
+    def __init__(self, environment):
+        self.port = free_port()
+        self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=environment.env,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.url = f"http://127.0.0.1:{self.port}"
+        wait_until(self._answers, "WebKitWebDriver")
+
+    def _answers(self):
+        try:
+            with urllib.request.urlopen(self.url + "/status", timeout=2):
+                return True
+        except OSError:
+            return False
+
+    def session(self, program):
+        session = Session(self.url, program)
+        session.wait_for_page()
+        return session
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=WAIT_SECONDS)

@@ -1,0 +1,60 @@
+// The shell's test program: the program with a few test commands in front of its own.
+#include "app/run.h"
+#include "commands/dispatch_command.h"
+#include "commands/shell_texts.h"
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace termwick {
+
+namespace {
+
+// Emits count events "<event>" from a thread of its own: payloads are either the sequence
+// number or, with bytes > 0, an array of that many byte values; interval 0 is flat out.
+void emit_from_thread(std::shared_ptr<ShellHandle> shell, std::string event, int count, int bytes, int interval_ms) {
+    std::thread([shell = std::move(shell), event = std::move(event), count, bytes, interval_ms] {
+        std::string array;
+        for (int i = 0; i < bytes; ++i) {
+            array += i == 0 ? '[' : ',';
+            array += std::to_string(i % 256);
+        }
+        array += bytes > 0 ? "]" : "";
+        for (int i = 0; i < count; ++i) {
+            shell->emit(event, bytes > 0 ? array : std::to_string(i));
+            if (interval_ms > 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(interval_ms));
+            }
+        }
+    }).detach();
+}
+
+bool test_command_handler(std::string_view name, std::string_view arguments_json, CommandAnswer& answer,
+                      const std::shared_ptr<ShellHandle>& shell) {
+    const auto arguments = nlohmann::json::parse(arguments_json);
+    if (name == "test_echo") {
+        answer.resolve(arguments.dump());
+    } else if (name == "test_fail") {
+        if (!arguments.contains("text") || !arguments["text"].is_string()) {
+            answer.reject(invalid_arguments_text(name, "text", "expected a string"));
+        } else {
+            answer.reject(arguments["text"].get<std::string>());
+        }
+    } else if (name == "test_emit_from_thread") {
+        emit_from_thread(shell, arguments.value("event", "test-event"), arguments.value("count", 1),
+                         arguments.value("bytes", 0), arguments.value("intervalMs", 0));
+        answer.resolve("null");
+    } else {
+        return dispatch_command(name, arguments_json, answer, shell);
+    }
+    return true;
+}
+
+}  // namespace
+}  // namespace termwick
+
+int main() { termwick::run_with_command_handler(termwick::test_command_handler); }

@@ -1,0 +1,128 @@
+// Acts on the X display for the shell's tests: presses a key, as a user answering a native
+// dialog would, saves a picture of the whole screen, or prints the frame that the window manager
+// draws around the window of a title (left right top bottom), or counts the windows of a title.
+// Usage: x_helper key KEYSYM | x_helper screenshot FILE.png | x_helper frame TITLE | x_helper count TITLE
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+#include <X11/extensions/XTest.h>
+
+#include <X11/Xatom.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+int press_key(const char* name) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "x_helper: cannot open the display\n");
+        return 1;
+    }
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name));
+    if (code == 0) {
+        std::fprintf(stderr, "x_helper: unknown key %s\n", name);
+        return 1;
+    }
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
+std::vector<long> window_property(Display* display, Window window, const char* name, Atom type) {
+    Atom actual_type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> values;
+    if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1024, False, type, &actual_type,
+                           &format, &count, &remaining, &data) == Success &&
+        data != nullptr) {
+        const long* items = reinterpret_cast<const long*>(data);
+        values.assign(items, items + count);
+        XFree(data);
+    }
+    return values;
+}
+
+int print_count(const char* title) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "x_helper: cannot open the display\n");
+        return 1;
+    }
+    int count = 0;
+    for (const long client : window_property(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW)) {
+        char* name = nullptr;
+        if (XFetchName(display, static_cast<Window>(client), &name) != 0 && name != nullptr) {
+            count += std::strcmp(name, title) == 0 ? 1 : 0;
+            XFree(name);
+        }
+    }
+    std::printf("%d\n", count);
+    XCloseDisplay(display);
+    return 0;
+}
+
+int print_frame(const char* title) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "x_helper: cannot open the display\n");
+        return 1;
+    }
+    for (const long client : window_property(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW)) {
+        char* name = nullptr;
+        if (XFetchName(display, static_cast<Window>(client), &name) != 0 && name != nullptr) {
+            const bool wanted = std::strcmp(name, title) == 0;
+            XFree(name);
+            const auto frame = window_property(display, static_cast<Window>(client), "_NET_FRAME_EXTENTS", XA_CARDINAL);
+            if (wanted && frame.size() == 4) {
+                std::printf("%ld %ld %ld %ld\n", frame[0], frame[1], frame[2], frame[3]);
+                XCloseDisplay(display);
+                return 0;
+            }
+        }
+    }
+    std::fprintf(stderr, "x_helper: no managed window titled %s\n", title);
+    XCloseDisplay(display);
+    return 1;
+}
+
+int screenshot(const char* file) {
+    if (!gdk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "x_helper: cannot open the display\n");
+        return 1;
+    }
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkPixbuf* picture =
+        gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+    GError* error = nullptr;
+    const bool saved = picture != nullptr && gdk_pixbuf_save(picture, file, "png", &error, nullptr);
+    if (!saved) {
+        std::fprintf(stderr, "x_helper: cannot save %s\n", error != nullptr ? error->message : file);
+    }
+    return saved ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "key") == 0) {
+        return press_key(argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "screenshot") == 0) {
+        return screenshot(argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "count") == 0) {
+        return print_count(argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "frame") == 0) {
+        return print_frame(argv[2]);
+    }
+    std::fprintf(stderr, "usage: x_helper key KEYSYM | x_helper screenshot FILE.png | x_helper frame TITLE | x_helper count TITLE\n");
+    return 2;
+}

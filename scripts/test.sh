@@ -6,28 +6,29 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 
-if [ -f ui/package.json ]; then
-    bash scripts/build-ui.sh
-    (cd ui && npm test --silent)
-fi
+bash scripts/build-ui.sh
+(cd ui && npm test --silent)
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 export GSETTINGS_BACKEND=memory
 
+# run_suite NAME "CTEST ARGUMENTS" CMAKE ARGUMENTS...
 run_suite() {
-    local name=$1
-    shift
+    local name=$1 ctest_arguments=$2
+    shift 2
     echo "== native tests: $name"
     bash scripts/build-native.sh "$name" "$@" | grep -vE '^\[[0-9]+/[0-9]+\]' || true
     test -f "build/$name/CTestTestfile.cmake"
-    ctest --test-dir "build/$name" --output-on-failure -j "$(nproc)"
+    # shellcheck disable=SC2086
+    ctest --test-dir "build/$name" --output-on-failure -j "$(nproc)" $ctest_arguments
 }
 
-run_suite release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_suite asan -DCMAKE_BUILD_TYPE=Debug -DTERMWICK_SANITIZE=address,undefined
-run_suite tsan -DCMAKE_BUILD_TYPE=Debug -DTERMWICK_SANITIZE=thread
+run_suite release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+run_suite asan "" -DCMAKE_BUILD_TYPE=Debug -DTERMWICK_SANITIZE=address,undefined
+# GTK and WebKitGTK are not built for ThreadSanitizer: the windows' tests run in the two above.
+run_suite tsan "-LE window" -DCMAKE_BUILD_TYPE=Debug -DTERMWICK_SANITIZE=thread
 
 echo "== fuzzing the command arguments"
 CC=clang CXX=clang++ bash scripts/build-native.sh fuzz -DCMAKE_BUILD_TYPE=Debug \

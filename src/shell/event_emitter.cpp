@@ -17,7 +17,22 @@ struct PendingEvent {
     std::string script;
 };
 
+// Needs no escape inside a script's string literal: no quote, backslash, control character or
+// non-ASCII byte (the line separators U+2028 and U+2029 among them).
+bool is_plain(std::string_view text) {
+    return std::ranges::all_of(text, [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; });
+}
+
+// A script string literal of the text; byte-array payloads, the hot path, are plain.
 std::string js_string(std::string_view text) {
+    if (is_plain(text)) {
+        std::string literal;
+        literal.reserve(text.size() + 2);
+        literal += '"';
+        literal += text;
+        literal += '"';
+        return literal;
+    }
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

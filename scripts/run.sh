@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 bash scripts/build-ui.sh
-bash scripts/build-native.sh release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTERMWICK_BUILD_TESTS=OFF \
+bash scripts/build-native.sh program -DCMAKE_BUILD_TYPE=Release -DTERMWICK_BUILD_TESTS=OFF \
     | grep -vE '^\[[0-9]+/[0-9]+\]' || true
-exec build/release/src/termwick
+exec build/program/src/termwick

@@ -1,5 +1,6 @@
 #include "shell/page_message.h"
 
+#include "commands/json_members.h"
 #include "commands/shell_texts.h"
 #include "shell/page_reply.h"
 #include "shell/shell_call.h"
@@ -17,22 +18,37 @@ constexpr std::string_view kShellPrefix = "shell:";
 
 struct PageCommand {
     std::string name;
-    nlohmann::json arguments;
+    // The argument object's JSON text, undecoded: an upload's bytes go to the command as they came.
+    std::string_view arguments;
 };
 
-std::optional<PageCommand> parse_message(const std::string& text) {
-    auto message = nlohmann::json::parse(text, nullptr, false);
-    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+std::optional<PageCommand> parse_message(std::string_view text) {
+    auto members = split_json_object(text);
+    if (!members.ok()) {
         return std::nullopt;
     }
-    auto arguments = message.value("args", nlohmann::json::object());
-    if (!arguments.is_object()) {
+    std::optional<std::string> name;
+    std::string_view arguments = "{}";
+    for (const JsonMember& member : members.value()) {
+        if (member.key == "cmd") {
+            const auto value = nlohmann::json::parse(member.value, nullptr, false);
+            name = value.is_string() ? std::optional(value.get<std::string>()) : std::nullopt;
+        } else if (member.key == "args") {
+            arguments = member.value;
+        }
+    }
+    if (!name || arguments.front() != '{') {
         return std::nullopt;
     }
-    return PageCommand{message["cmd"].get<std::string>(), std::move(arguments)};
+    return PageCommand{std::move(*name), arguments};
 }
 
-void run_shell_command(ShellCall& call, std::string_view command, const nlohmann::json& arguments) {
+void run_shell_command(ShellCall& call, std::string_view command, std::string_view arguments_json) {
+    const auto arguments = nlohmann::json::parse(arguments_json, nullptr, false);
+    if (!arguments.is_object()) {
+        call.answer->reject(refusal_text(call.command, "the arguments are not a JSON object"));
+        return;
+    }
     const auto& capability = call.shell.context.capability;
     if (!capability.covers_window(call.window.label())) {
         call.answer->reject(refusal_text(call.command, "the window \"" + call.window.label() + "\" has no capability"));
@@ -56,9 +72,9 @@ void run_shell_command(ShellCall& call, std::string_view command, const nlohmann
 }  // namespace
 
 void handle_page_message(ShellState& shell, ShellWindow& window, JSCValue* message, WebKitScriptMessageReply* reply) {
-    gchar* text = jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr;
-    const auto command = text != nullptr ? parse_message(text) : std::nullopt;
-    g_free(text);
+    std::unique_ptr<gchar, decltype(&g_free)> text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr,
+                                                   g_free);
+    const auto command = text ? parse_message(text.get()) : std::nullopt;
     if (!command) {
         webkit_script_message_reply_return_error_message(reply, "invalid message: expected {\"cmd\", \"args\"} as JSON");
         return;
@@ -74,7 +90,7 @@ void handle_page_message(ShellState& shell, ShellWindow& window, JSCValue* messa
         run_shell_command(call, std::string_view(command->name).substr(kShellPrefix.size()), command->arguments);
         return;
     }
-    if (!shell.handler || !shell.handler(command->name, command->arguments.dump(), *answer, shell.emitter)) {
+    if (!shell.handler || !shell.handler(command->name, command->arguments, *answer, shell.emitter)) {
         answer->reject(command_not_found_text(command->name));
     }
 }

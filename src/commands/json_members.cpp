@@ -138,6 +138,10 @@ bool decode_key(std::string_view token, std::string& key) {
 
 Result<std::vector<JsonMember>> split_json_object(std::string_view text) {
     const Failure not_an_object{"the arguments are not a JSON object"};
+    // JSON has no raw NUL, and the value reader would take one for the end of its text.
+    if (text.find('\0') != std::string_view::npos) {
+        return not_an_object;
+    }
     Scanner scanner(text);
     std::vector<JsonMember> members;
     if (!scanner.take('{')) {

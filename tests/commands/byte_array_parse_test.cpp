@@ -13,6 +13,10 @@ namespace {
 
 // What the generic reader makes of the text under the byte-list rule.
 std::optional<std::vector<uint8_t>> generic(std::string_view text) {
+    // The generic reader takes a NUL for the end of its text: "[1]\0x" would pass.
+    if (text.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
     const auto value = nlohmann::json::parse(text, nullptr, false);
     if (!value.is_array()) {
         return std::nullopt;
@@ -39,6 +43,12 @@ TEST(ParseByteArrayJson, AgreesWithTheGenericReaderOnEdgeCases) {
     for (const char* text : cases) {
         EXPECT_EQ(parse_byte_array_json(text), generic(text)) << text;
     }
+}
+
+TEST(ParseByteArrayJson, RefusesTextAfterANul) {
+    using namespace std::string_view_literals;
+    EXPECT_EQ(parse_byte_array_json("[1]\0"sv), std::nullopt);
+    EXPECT_EQ(parse_byte_array_json("[1,\0 2]"sv), std::nullopt);
 }
 
 TEST(ParseByteArrayJson, AgreesWithTheGenericReaderOnRandomTexts) {

@@ -101,6 +101,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ssh_disconnect", R"({"connectionId":"x"} x)", "connectionId"},
         RefusedCase{"ssh_disconnect", "[]", "connectionId"}));
 
+TEST(DispatchCommand, ArgumentsWithANulAreRefused) {
+    using namespace std::string_view_literals;
+    RecordingAnswer answer = dispatch("sftp_delete", R"({"connectionId":"x","path":"/a","isDir":true)"
+                                                     "\0"
+                                                     R"(garbage})"sv);
+    EXPECT_EQ(answer.rejected.value_or("").rfind("invalid args `connectionId` for command `sftp_delete`", 0), 0u)
+        << answer.rejected.value_or("");
+}
+
 TEST(DispatchCommand, UnknownNamesAreNotHandledAndNotAnswered) {
     for (const char* name : {"SSH_WRITE", "Ssh_write", "ssh_write ", "", "sftp_list", "shell:window.close"}) {
         RecordingAnswer answer = dispatch(name, R"({"connectionId":"x","data":[]})", false);

@@ -34,6 +34,10 @@ constexpr std::array<std::string_view, 15> kOfflineCommands = {
 };
 
 std::optional<std::vector<uint8_t>> generic_bytes(std::string_view text) {
+    // The generic reader takes a NUL for the end of its text: "[1]\0x" would pass.
+    if (text.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
     const auto value = nlohmann::json::parse(text, nullptr, false);
     if (!value.is_array()) {
         return std::nullopt;

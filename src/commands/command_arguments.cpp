@@ -46,77 +46,73 @@ Result<std::optional<std::string_view>> CommandArguments::find(std::string_view 
     return found;
 }
 
-Result<std::string> CommandArguments::text(std::string_view key) const {
+Result<std::optional<nlohmann::json>> CommandArguments::value_of(std::string_view key) const {
     auto found = find(key);
     if (!found.ok()) {
-        return Failure{found.error()};
+        return found.failure();
     }
     if (!found.value()) {
-        return missing();
+        return std::optional<nlohmann::json>();
     }
     auto value = decode(*found.value());
     if (!value.ok()) {
-        return Failure{value.error()};
+        return value.failure();
     }
-    if (!value.value().is_string()) {
-        return wrong_type(value.value(), "a string");
+    return std::optional<nlohmann::json>(std::move(value.value()));
+}
+
+Result<std::string> CommandArguments::text(std::string_view key) const {
+    auto value = value_of(key);
+    if (!value.ok()) {
+        return value.failure();
     }
-    return value.value().get<std::string>();
+    if (!value.value()) {
+        return missing();
+    }
+    if (!value.value()->is_string()) {
+        return wrong_type(*value.value(), "a string");
+    }
+    return value.value()->get<std::string>();
 }
 
 Result<std::optional<std::string>> CommandArguments::optional_text(std::string_view key) const {
-    auto found = find(key);
-    if (!found.ok()) {
-        return Failure{found.error()};
-    }
-    if (!found.value()) {
-        return std::optional<std::string>();
-    }
-    auto value = decode(*found.value());
+    auto value = value_of(key);
     if (!value.ok()) {
-        return Failure{value.error()};
+        return value.failure();
     }
-    if (value.value().is_null()) {
+    if (!value.value() || value.value()->is_null()) {
         return std::optional<std::string>();
     }
-    if (!value.value().is_string()) {
-        return wrong_type(value.value(), "a string or null");
+    if (!value.value()->is_string()) {
+        return wrong_type(*value.value(), "a string or null");
     }
-    return std::optional<std::string>(value.value().get<std::string>());
+    return std::optional<std::string>(value.value()->get<std::string>());
 }
 
 Result<bool> CommandArguments::boolean(std::string_view key) const {
-    auto found = find(key);
-    if (!found.ok()) {
-        return Failure{found.error()};
+    auto value = value_of(key);
+    if (!value.ok()) {
+        return value.failure();
     }
-    if (!found.value()) {
+    if (!value.value()) {
         return missing();
     }
-    auto value = decode(*found.value());
-    if (!value.ok()) {
-        return Failure{value.error()};
+    if (!value.value()->is_boolean()) {
+        return wrong_type(*value.value(), "a boolean");
     }
-    if (!value.value().is_boolean()) {
-        return wrong_type(value.value(), "a boolean");
-    }
-    return value.value().get<bool>();
+    return value.value()->get<bool>();
 }
 
 Result<uint64_t> CommandArguments::unsigned_integer(std::string_view key, uint64_t max,
                                                     std::string_view type) const {
-    auto found = find(key);
-    if (!found.ok()) {
-        return Failure{found.error()};
+    auto value = value_of(key);
+    if (!value.ok()) {
+        return value.failure();
     }
-    if (!found.value()) {
+    if (!value.value()) {
         return missing();
     }
-    auto value = decode(*found.value());
-    if (!value.ok()) {
-        return Failure{value.error()};
-    }
-    const nlohmann::json& number = value.value();
+    const nlohmann::json& number = *value.value();
     if (number.is_number_unsigned() && number.get<uint64_t>() <= max) {
         return number.get<uint64_t>();
     }

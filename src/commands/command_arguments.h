@@ -3,6 +3,8 @@
 #include "commands/json_members.h"
 #include "common/result.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +30,8 @@ public:
 private:
     // The value's text; nothing when the key is absent. The last of repeated keys counts.
     Result<std::optional<std::string_view>> find(std::string_view key) const;
+    // The decoded value; nothing when the key is absent.
+    Result<std::optional<nlohmann::json>> value_of(std::string_view key) const;
     Result<uint64_t> unsigned_integer(std::string_view key, uint64_t max, std::string_view type) const;
 
     Result<std::vector<JsonMember>> members_;

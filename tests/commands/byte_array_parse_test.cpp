@@ -1,8 +1,7 @@
 #include "commands/byte_array_parse.h"
+#include "commands/generic_byte_array.h"
 
 #include "common/byte_array_json.h"
-
-#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -11,28 +10,6 @@
 namespace termwick {
 namespace {
 
-// What the generic reader makes of the text under the byte-list rule.
-std::optional<std::vector<uint8_t>> generic(std::string_view text) {
-    // The generic reader takes a NUL for the end of its text: "[1]\0x" would pass.
-    if (text.find('\0') != std::string_view::npos) {
-        return std::nullopt;
-    }
-    const auto value = nlohmann::json::parse(text, nullptr, false);
-    if (!value.is_array()) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes;
-    for (const auto& element : value) {
-        if (element.is_number_unsigned() && element.get<uint64_t>() <= 255) {
-            bytes.push_back(static_cast<uint8_t>(element.get<uint64_t>()));
-        } else if (element.is_number_integer() && element.get<int64_t>() == 0) {
-            bytes.push_back(0);
-        } else {
-            return std::nullopt;
-        }
-    }
-    return bytes;
-}
 
 TEST(ParseByteArrayJson, AgreesWithTheGenericReaderOnEdgeCases) {
     const char* cases[] = {
@@ -41,7 +18,7 @@ TEST(ParseByteArrayJson, AgreesWithTheGenericReaderOnEdgeCases) {
         "[\t1,\n2,\r3 ]", "[1] x", "[999]", "[1000]", "[+1]", "[-]", "[- 0]", "[1]]", "[0,255,128,7,10]",
     };
     for (const char* text : cases) {
-        EXPECT_EQ(parse_byte_array_json(text), generic(text)) << text;
+        EXPECT_EQ(parse_byte_array_json(text), testing::generic_byte_array(text)) << text;
     }
 }
 
@@ -63,7 +40,7 @@ TEST(ParseByteArrayJson, AgreesWithTheGenericReaderOnRandomTexts) {
         if (random() % 2 == 0) {
             text += ']';
         }
-        ASSERT_EQ(parse_byte_array_json(text), generic(text)) << text;
+        ASSERT_EQ(parse_byte_array_json(text), testing::generic_byte_array(text)) << text;
     }
 }
 
@@ -76,7 +53,7 @@ TEST(ParseByteArrayJson, ReadsBackWhatTheEncoderWrites) {
     std::string text;
     append_byte_array_json(text, bytes.data(), bytes.size());
     EXPECT_EQ(parse_byte_array_json(text), bytes);
-    EXPECT_EQ(generic(text), bytes);
+    EXPECT_EQ(testing::generic_byte_array(text), bytes);
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 // two connect commands only as far as their arguments, so nothing reaches the network), and the
 // byte-list reader against the generic JSON reader.
 #include "commands/byte_array_parse.h"
+#include "commands/generic_byte_array.h"
 #include "commands/command_arguments.h"
 #include "commands/dispatch_command.h"
-
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdint>
@@ -33,27 +32,6 @@ constexpr std::array<std::string_view, 15> kOfflineCommands = {
     "sftp_rename",    "sftp_create_dir", "sftp_upload", "sftp_download", "sftp_get_home",
 };
 
-std::optional<std::vector<uint8_t>> generic_bytes(std::string_view text) {
-    // The generic reader takes a NUL for the end of its text: "[1]\0x" would pass.
-    if (text.find('\0') != std::string_view::npos) {
-        return std::nullopt;
-    }
-    const auto value = nlohmann::json::parse(text, nullptr, false);
-    if (!value.is_array()) {
-        return std::nullopt;
-    }
-    std::vector<uint8_t> bytes;
-    for (const auto& element : value) {
-        if (element.is_number_unsigned() && element.get<uint64_t>() <= 255) {
-            bytes.push_back(static_cast<uint8_t>(element.get<uint64_t>()));
-        } else if (element.is_number_integer() && element.get<int64_t>() == 0) {
-            bytes.push_back(0);
-        } else {
-            return std::nullopt;
-        }
-    }
-    return bytes;
-}
 
 }  // namespace
 
@@ -64,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     const unsigned selector = data[0];
 
-    if (parse_byte_array_json(text) != generic_bytes(text)) {
+    if (parse_byte_array_json(text) != termwick::testing::generic_byte_array(text)) {
         __builtin_trap();
     }
 

@@ -16,7 +16,6 @@ namespace termwick {
 namespace {
 
 using testing::local_path_exists;
-using testing::make_user_folder;
 using testing::read_local_file;
 using testing::write_user_file;
 
@@ -37,15 +36,9 @@ unsigned mode_of(const std::string& path) {
     return info.st_mode & 07777;
 }
 
-class FileContentsOnSshd : public ::testing::Test {
+class FileContentsOnSshd : public testing::SessionWithFolder {
 protected:
-    void SetUp() override {
-        testing::connect_to_shared_sshd(id_);
-        folder_ = make_user_folder("contents");
-    }
-    void TearDown() override { EXPECT_TRUE(sftp_table_disconnect(id_).ok()); }
-    const std::string id_ = "contents";
-    std::string folder_;
+    FileContentsOnSshd() : SessionWithFolder("contents") {}
 };
 
 TEST_F(FileContentsOnSshd, ReadsTextOrBinaryByTheFirst8192Bytes) {

@@ -16,6 +16,7 @@
 namespace termwick {
 namespace {
 
+using testing::hex;
 using testing::make_user_folder;
 using testing::write_user_file;
 
@@ -25,16 +26,6 @@ std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
         names.push_back(entry.name);
     }
     return names;
-}
-
-std::string hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
 }
 
 class ListDirOnSshd : public ::testing::Test {

@@ -17,20 +17,14 @@
 namespace termwick {
 namespace {
 
+using testing::hex;
 using testing::local_path_exists;
-using testing::make_user_folder;
 using testing::read_local_file;
 using testing::write_user_file;
 
-class PathOperationsOnSshd : public ::testing::Test {
+class PathOperationsOnSshd : public testing::SessionWithFolder {
 protected:
-    void SetUp() override {
-        testing::connect_to_shared_sshd(id_);
-        folder_ = make_user_folder("paths");
-    }
-    void TearDown() override { EXPECT_TRUE(sftp_table_disconnect(id_).ok()); }
-    const std::string id_ = "paths";
-    std::string folder_;
+    PathOperationsOnSshd() : SessionWithFolder("paths") {}
 };
 
 TEST_F(PathOperationsOnSshd, DeletesFilesAndEmptyDirectories) {
@@ -157,16 +151,6 @@ TEST(HomeOnSshd, LongHomeIsAnsweredWholeAndAFailedRequestGivesSlash) {
     ASSERT_TRUE(fallback.ok()) << fallback.error();
     EXPECT_EQ(fallback.value(), "/");
     EXPECT_TRUE(sftp_table_disconnect("long-home").ok());
-}
-
-std::string hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (unsigned char byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
 }
 
 TEST(HomeOnScriptedServer, AnswersWhatTheServerSaysOrSlash) {

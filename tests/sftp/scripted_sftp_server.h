@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fixtures/python_server.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -13,18 +15,14 @@ namespace termwick::testing {
 class ScriptedSftpServer {
 public:
     explicit ScriptedSftpServer(const nlohmann::json& script);
-    ScriptedSftpServer(const ScriptedSftpServer&) = delete;
-    ScriptedSftpServer& operator=(const ScriptedSftpServer&) = delete;
-    ~ScriptedSftpServer();
 
-    uint16_t port() const { return port_; }
+    uint16_t port() const { return server_.port(); }
     // The requests the server has handled so far, by name ("realpath", "listdir", ...).
     std::vector<std::string> requests() const;
 
 private:
     std::string folder_;
-    uint16_t port_ = 0;
-    int pid_ = -1;
+    PythonServer server_;
 };
 
 }  // namespace termwick::testing

@@ -81,4 +81,21 @@ bool local_path_exists(const std::string& path) {
     return lstat(path.c_str(), &info) == 0;
 }
 
+std::string hex(const std::string& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string text;
+    for (unsigned char byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+void SessionWithFolder::SetUp() {
+    connect_to_shared_sshd(id_);
+    folder_ = make_user_folder(id_);
+}
+
+void SessionWithFolder::TearDown() { EXPECT_TRUE(sftp_table_disconnect(id_).ok()); }
+
 }  // namespace termwick::testing

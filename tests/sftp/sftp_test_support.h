@@ -2,8 +2,11 @@
 
 #include "ssh/connection_params.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace termwick::testing {
 
@@ -24,5 +27,19 @@ void write_user_file(const std::string& path, const std::string& bytes);
 
 std::string read_local_file(const std::string& path);
 bool local_path_exists(const std::string& path);
+
+// Lower-case hexadecimal digits of the bytes, two a byte.
+std::string hex(const std::string& bytes);
+
+// A file session on the shared sshd under the id, and a fresh user folder named after it, for each test.
+class SessionWithFolder : public ::testing::Test {
+protected:
+    explicit SessionWithFolder(std::string id) : id_(std::move(id)) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::string id_;
+    std::string folder_;
+};
 
 }  // namespace termwick::testing

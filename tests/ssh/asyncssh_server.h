@@ -1,25 +1,22 @@
 #pragma once
 
+#include "fixtures/python_server.h"
+
 #include <cstdint>
 #include <string>
 
 namespace termwick::testing {
 
-// tests/fixtures/asyncssh/terminal_server.py in the given mode, run by Debian's python3 with
-// its asyncssh package; started in the constructor (which waits for its port) and killed in
-// the destructor. Accepts any user name and password.
+// tests/fixtures/asyncssh/terminal_server.py in the given mode, running from the constructor (which
+// waits for its port) to the destructor. Accepts any user name and password.
 class AsyncsshServer {
 public:
-    explicit AsyncsshServer(const std::string& mode);
-    AsyncsshServer(const AsyncsshServer&) = delete;
-    AsyncsshServer& operator=(const AsyncsshServer&) = delete;
-    ~AsyncsshServer();
+    explicit AsyncsshServer(const std::string& mode) : server_("fixtures/asyncssh/terminal_server.py", {mode}) {}
 
-    uint16_t port() const { return port_; }
+    uint16_t port() const { return server_.port(); }
 
 private:
-    int pid_ = -1;
-    uint16_t port_ = 0;
+    PythonServer server_;
 };
 
 }  // namespace termwick::testing

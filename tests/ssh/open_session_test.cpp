@@ -1,11 +1,9 @@
 #include "ssh/open_session.h"
 
+#include "fixtures/loopback.h"
 #include "fixtures/sshd_server.h"
 #include "ssh/known_hosts.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -108,16 +106,7 @@ TEST(OpenSession, ZeroCharactersAreRefusedBeforeTheRequest) {
 }
 
 TEST(OpenSession, ConnectFailuresGiveTheSystemText) {
-    // A port nothing listens on: bind one and close it without listening.
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    const uint16_t closed_port = ntohs(address.sin_port);
-    close(fd);
+    const uint16_t closed_port = testing::free_loopback_port();
 
     auto refused = open_with(ed25519(), closed_port);
     ASSERT_FALSE(refused.ok());
@@ -206,18 +195,9 @@ TEST(KnownHosts, UnreadableStoreIsAnError) {
 }
 
 TEST(OpenSession, SilentServerTimesOutInTheHandshake) {
-    const int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-
     // The kernel accepts the connection; nothing is ever sent on it.
-    auto session = open_with(ed25519(), ntohs(address.sin_port));
-    close(listener);
+    const testing::SilentListener listener;
+    auto session = open_with(ed25519(), listener.port());
     ASSERT_FALSE(session.ok());
     EXPECT_EQ(session.error().rfind("SSH handshake failed: [Session(", 0), 0u) << session.error();
     EXPECT_NE(session.error().find("imed out"), std::string::npos) << session.error();

@@ -3,7 +3,11 @@
 #include "sftp/sftp_error.h"
 #include "sftp/sftp_path.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 
@@ -12,8 +16,10 @@ namespace {
 
 constexpr long kFileMode = 0644;
 constexpr unsigned long kWriteFlags = LIBSSH2_FXF_WRITE | LIBSSH2_FXF_CREAT | LIBSSH2_FXF_TRUNC;
-// Large reads let the library keep several requests in flight.
+// Large reads let the library keep several requests in flight; larger ones measured slower.
 constexpr std::size_t kReadChunk = 2 * 1024 * 1024;
+// glibc's largest mmap threshold: blocks this large get a mapping of their own.
+constexpr std::size_t kHugePageAdviceMin = 32 * 1024 * 1024;
 // Room past the announced size, so the read that finds the end needs no new buffer.
 constexpr std::size_t kEndOfFileRoom = 64 * 1024;
 
@@ -40,24 +46,42 @@ void make_room(std::vector<uint8_t>& bytes) {
     }
 }
 
+// Asks for huge pages for a large buffer, whose 4 KiB page faults otherwise cost about as much as
+// the transfer. A smaller block may share heap memory with other allocations, so it is left alone.
+// A refused advice changes nothing.
+void advise_huge_pages(std::vector<uint8_t>& bytes) {
+    if (bytes.capacity() < kHugePageAdviceMin) {
+        return;
+    }
+    static const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<std::uintptr_t>(bytes.data()) + page - 1) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(bytes.data() + bytes.capacity()) / page * page;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 Result<std::vector<uint8_t>> read_all(const SftpConnection& connection, LIBSSH2_SFTP_HANDLE* file) {
     std::vector<uint8_t> bytes;
     reserve_for_announced_size(file, bytes);
+    std::size_t filled = 0;
     for (;;) {
-        make_room(bytes);
-        const std::size_t filled = bytes.size();
-        bytes.resize(filled + std::min(kReadChunk, bytes.capacity() - filled));
+        // Zero-fills each block once, not once per read.
+        if (filled == bytes.size()) {
+            make_room(bytes);
+            advise_huge_pages(bytes);
+            bytes.resize(bytes.capacity());
+        }
         const ssize_t rc = libssh2_sftp_read(file, reinterpret_cast<char*>(bytes.data() + filled),
-                                             bytes.size() - filled);
+                                             std::min(kReadChunk, bytes.size() - filled));
         if (rc < 0) {
             const std::string error =
                 sftp_status_error(connection.raw_session(), connection.raw_sftp(), static_cast<int>(rc));
             return Failure{"Failed to read file: " + std::string(error_message_alone(error))};
         }
-        bytes.resize(filled + static_cast<std::size_t>(rc));
         if (rc == 0) {
+            bytes.resize(filled);
             return bytes;
         }
+        filled += static_cast<std::size_t>(rc);
     }
 }
 

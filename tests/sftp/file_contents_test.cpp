@@ -72,7 +72,8 @@ TEST_F(FileContentsOnSshd, ReadsTextOrBinaryByTheFirst8192Bytes) {
 
 TEST_F(FileContentsOnSshd, BinaryReadRoundTripsThroughBase64) {
     // Larger than one read request, so the content comes in several pieces.
-    const std::string bytes = std::string("\0", 1) + random_bytes(3 * 1024 * 1024 + 17, 3);
+    std::string bytes(1, '\0');
+    bytes += random_bytes(3 * 1024 * 1024 + 17, 3);
     write_user_file(folder_ + "/blob", bytes);
     // The path is answered as given, doubled slash and all.
     const std::string asked = folder_ + "//blob";

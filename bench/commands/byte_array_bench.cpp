@@ -62,7 +62,7 @@ Figures measure(const std::string& what, std::size_t count) {
     std::vector<uint8_t> bytes = random_bytes(count);
     if (what.rfind("decode", 0) == 0) {
         const std::string text = json_text_of(bytes);
-        bytes = {};  // only the text is the decoder's input
+        std::vector<uint8_t>().swap(bytes);  // only the text is the decoder's input
         const auto start = Clock::now();
         std::size_t decoded = 0;
         if (what == "decode-ours") {

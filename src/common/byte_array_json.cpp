@@ -38,8 +38,14 @@ constexpr std::size_t kMaxCharsPerByte = 4;
 }  // namespace
 
 void append_byte_array_json(std::string& out, const uint8_t* bytes, std::size_t count) {
+    // The exact length first, so a large array's text takes no memory beyond its own.
+    std::size_t length = 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        length += kByteTexts[bytes[i]].length;
+    }
     const std::size_t start = out.size();
-    out.resize(start + 2 + count * kMaxCharsPerByte);
+    // Room for the last element's four-character copy, cut off below.
+    out.resize(start + length + kMaxCharsPerByte);
     char* cursor = out.data() + start;
     *cursor++ = '[';
     for (std::size_t i = 0; i < count; ++i) {

@@ -32,6 +32,11 @@ def x_helper(*args):
                           text=True).stdout
 
 
+def window_managed(title):
+    """Whether the window manager has put a frame on a window of that title yet."""
+    return subprocess.run([X_HELPER, "frame", title], env=environment.env, capture_output=True).returncode == 0
+
+
 class ProgramTest(unittest.TestCase):
     """Each test gets the program started afresh."""
 
@@ -169,7 +174,7 @@ class DialogAndFileTest(ProgramTest):
         self.session.run("window.saved = shellTest.settle(shellTest.shell.dialog.save("
                          "{title: 'Save file', defaultPath: arguments[0]})); return null", chosen)
         # The name field has the focus: Return accepts the proposed path.
-        wait_until(lambda: x_helper("frame", "Save file"), "the save dialog")
+        wait_until(lambda: window_managed("Save file"), "the save dialog")
         x_helper("key", "Return")
         self.assertAnswered(self.session.run("return window.saved"), chosen)
 

@@ -158,3 +158,16 @@ class Driver:
     def close(self):
         self.process.terminate()
         self.process.wait(timeout=WAIT_SECONDS)
+
+
+def start_desktop():
+    """A display, a private environment on it and a WebDriver: what a test module shares."""
+    display = Display()
+    environment = ProgramEnvironment(display)
+    return display, environment, Driver(environment)
+
+
+def stop_desktop(display, environment, driver):
+    driver.close()
+    environment.close()
+    display.close()

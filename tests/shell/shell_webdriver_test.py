@@ -7,8 +7,7 @@ import sys
 import tempfile
 import unittest
 
-from shell_fixture import (SCREEN_HEIGHT, SCREEN_WIDTH, Display, Driver, ProgramEnvironment, WebDriverError,
-                           wait_until)
+from shell_fixture import SCREEN_HEIGHT, SCREEN_WIDTH, WebDriverError, start_desktop, stop_desktop, wait_until
 
 PROGRAM, X_HELPER, OUTPUT = sys.argv[1:4]
 display = environment = driver = None
@@ -16,15 +15,11 @@ display = environment = driver = None
 
 def setUpModule():
     global display, environment, driver
-    display = Display()
-    environment = ProgramEnvironment(display)
-    driver = Driver(environment)
+    display, environment, driver = start_desktop()
 
 
 def tearDownModule():
-    driver.close()
-    environment.close()
-    display.close()
+    stop_desktop(display, environment, driver)
 
 
 def x_helper(*args):

@@ -8,7 +8,7 @@ import subprocess
 import sys
 import unittest
 
-from shell_fixture import Display, Driver, ProgramEnvironment, Session, wait_until
+from shell_fixture import Session, start_desktop, stop_desktop, wait_until
 
 PROGRAM, X_HELPER, OUTPUT = sys.argv[1:4]
 
@@ -18,15 +18,11 @@ LANGUAGE_BUTTONS = {"en": "English", "uk": "Українська"}
 
 def setUpModule():
     global display, environment, driver
-    display = Display()
-    environment = ProgramEnvironment(display)
-    driver = Driver(environment)
+    display, environment, driver = start_desktop()
 
 
 def tearDownModule():
-    driver.close()
-    environment.close()
-    display.close()
+    stop_desktop(display, environment, driver)
 
 
 def open_program():

@@ -1,0 +1,57 @@
+// The file-session commands, as the pages call them.
+import { invoke } from "../shell";
+import { authenticationArguments, type ConnectionRequest } from "../servers/connectionRequest";
+
+/** One directory entry as the back end answers it. */
+export interface FileEntry {
+  name: string;
+  path: string;
+  is_dir: boolean;
+  size: number;
+  modified: number | null;
+  permissions: number | null;
+}
+
+export interface ReadFileResult {
+  content: string;
+  isBinary: boolean;
+}
+
+export const sftpConnect = (connectionId: string, request: ConnectionRequest) =>
+  invoke<null>("sftp_connect", {
+    connectionId,
+    host: request.host,
+    port: request.port,
+    username: request.username,
+    ...authenticationArguments(request),
+  }).then(() => undefined);
+
+export const sftpListDir = (connectionId: string, path: string) =>
+  invoke<FileEntry[]>("sftp_list_dir", { connectionId, path });
+
+export const sftpReadFile = (connectionId: string, path: string): Promise<ReadFileResult> =>
+  invoke<{ path: string; content: string; is_binary: boolean }>("sftp_read_file", { connectionId, path }).then(
+    (answer) => ({ content: answer.content, isBinary: answer.is_binary }),
+  );
+
+export const sftpWriteFile = (connectionId: string, path: string, content: string, isBinary = false) =>
+  invoke<null>("sftp_write_file", { connectionId, path, content, isBinary }).then(() => undefined);
+
+export const sftpDelete = (connectionId: string, path: string, isDir: boolean) =>
+  invoke<null>("sftp_delete", { connectionId, path, isDir }).then(() => undefined);
+
+export const sftpRename = (connectionId: string, oldPath: string, newPath: string) =>
+  invoke<null>("sftp_rename", { connectionId, oldPath, newPath }).then(() => undefined);
+
+export const sftpCreateDir = (connectionId: string, path: string) =>
+  invoke<null>("sftp_create_dir", { connectionId, path }).then(() => undefined);
+
+/** Uploads bytes (numbers 0 to 255) to a remote path. */
+export const sftpUpload = (connectionId: string, remotePath: string, data: ArrayLike<number>) =>
+  invoke<null>("sftp_upload", { connectionId, remotePath, data: Array.from(data) }).then(() => undefined);
+
+/** The file's bytes, numbers 0 to 255. */
+export const sftpDownload = (connectionId: string, path: string) =>
+  invoke<number[]>("sftp_download", { connectionId, path });
+
+export const sftpGetHome = (connectionId: string) => invoke<string>("sftp_get_home", { connectionId });

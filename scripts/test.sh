@@ -30,6 +30,10 @@ run_suite asan "" -DCMAKE_BUILD_TYPE=Debug -DTERMWICK_SANITIZE=address,undefined
 # GTK and WebKitGTK are not built for ThreadSanitizer: the windows' tests run in the two above.
 run_suite tsan "-LE window" -DCMAKE_BUILD_TYPE=Debug -DTERMWICK_SANITIZE=thread
 
+echo "== the Debian package: built, checked, installed, started and removed"
+package=$(bash scripts/package.sh | tail -n 1)
+/usr/bin/python3 tests/packaging/install_test.py "$package" build/release/src/termwick
+
 echo "== fuzzing the command arguments"
 CC=clang CXX=clang++ bash scripts/build-native.sh fuzz -DCMAKE_BUILD_TYPE=Debug \
     -DTERMWICK_SANITIZE=address,undefined -DTERMWICK_FUZZ=ON --target arguments_fuzz \

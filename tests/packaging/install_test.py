@@ -70,6 +70,19 @@ class InstalledPackage(unittest.TestCase):
         cls.environment.close()
         cls.display.close()
 
+    def test_icons_are_real_files_of_their_formats(self):
+        icons = os.path.join(os.path.dirname(PACKAGE), "packaging", "icons")
+        for name, size in (("32x32.png", 32), ("128x128.png", 128), ("128x128@2x.png", 256)):
+            self.assertEqual(run("/usr/bin/identify", "-format", "%m %wx%h", os.path.join(icons, name)),
+                             f"PNG {size}x{size}")
+        # An icon file whose 256-pixel image is stored as PNG, as Windows expects, the smaller ones as bitmaps.
+        self.assertTrue(run("file", os.path.join(icons, "icon.ico")).split(": ", 1)[1].startswith("MS Windows icon resource - 7 icons"))
+        frames = run("/usr/bin/identify", "-format", "%w ", os.path.join(icons, "icon.ico")).split()
+        self.assertEqual(frames, ["256", "128", "64", "48", "32", "24", "16"])
+        listing = run("icns2png", "-l", os.path.join(icons, "icon.icns"))
+        for size in ("16x16", "32x32", "128x128", "256x256"):
+            self.assertIn(f" {size} 32-bit icon", listing)
+
     def test_lintian_finds_no_error(self):
         result = subprocess.run(["lintian", "--fail-on", "error", PACKAGE], capture_output=True, text=True)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)

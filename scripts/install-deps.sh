@@ -12,7 +12,7 @@ packages=(
     googletest libgtest-dev openssh-server openssh-client openssh-sftp-server python3-asyncssh
     python3 xvfb xauth openbox webkit2gtk-driver libxtst-dev libx11-dev
     # the Debian package and its check
-    imagemagick icnsutils lintian x11-utils desktop-file-utils
+    imagemagick icnsutils lintian x11-utils desktop-file-utils file
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

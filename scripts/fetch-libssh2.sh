@@ -1,11 +1,25 @@
 #!/usr/bin/env bash
-# Builds libssh2 from Debian 13's source package (with Debian's patches) as a static library,
-# once, into a cache folder that later builds reuse. Prints the install prefix on its last line.
+# Builds libssh2 from Debian 13's source package (with Debian's patches, then ours from
+# patches/libssh2 in name order) as a static library, once per patch set, into a cache folder
+# that later builds reuse. Prints the install prefix on its last line.
 set -euo pipefail
 
 LIBSSH2_VERSION=1.11.1
+patch_dir=$(cd "$(dirname "$0")/.." && pwd)/patches/libssh2
 cache=${TERMWICK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/termwick}
+
+# One folder per patch set: the names and contents of our patches name it.
+patches=()
+if [ -d "$patch_dir" ]; then
+    while IFS= read -r -d '' file; do patches+=("$file"); done \
+        < <(find "$patch_dir" -maxdepth 1 -name '*.patch' -print0 | sort -z)
+fi
 prefix=$cache/libssh2-$LIBSSH2_VERSION
+if [ ${#patches[@]} -gt 0 ]; then
+    patch_set=$(for file in "${patches[@]}"; do basename "$file"; sha256sum < "$file"; done \
+                | sha256sum | cut -c1-16)
+    prefix=$prefix-patched-$patch_set
+fi
 stamp=$prefix/.built
 
 if [ -f "$stamp" ]; then
@@ -14,6 +28,15 @@ if [ -f "$stamp" ]; then
 fi
 
 die() { echo "libssh2 $LIBSSH2_VERSION cannot be had: $*" >&2; exit 1; }
+
+# Builds from other checkouts may run at the same time: one builds a folder, the others wait.
+mkdir -p "$cache"
+exec 9>"$prefix.lock"
+flock 9
+if [ -f "$stamp" ]; then
+    echo "$prefix"
+    exit 0
+fi
 
 # A deb-src entry for trixie on the mirror this machine already uses.
 src_list=/etc/apt/sources.list.d/termwick-trixie-src.sources
@@ -37,6 +60,8 @@ revision=$(apt-cache showsrc libssh2 2>/dev/null | awk '/^Version:/ {print $2}' 
            | grep -E "^$LIBSSH2_VERSION-" | sort -V | tail -n 1 || true)
 [ -n "$revision" ] || die "no source package of version $LIBSSH2_VERSION in the apt sources"
 
+# What an interrupted build left (no stamp) is built again.
+rm -rf "$prefix"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (
@@ -47,6 +72,10 @@ trap 'rm -rf "$work"' EXIT
         || die "dpkg-source could not unpack the package"
     grep -q "LIBSSH2_VERSION \"$LIBSSH2_VERSION\"" src/include/libssh2.h \
         || die "the unpacked source is not version $LIBSSH2_VERSION"
+    for file in "${patches[@]}"; do
+        patch -d src -p1 --forward --batch --quiet < "$file" >&2 \
+            || die "our patch $(basename "$file") does not apply"
+    done
     cmake -S src -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF \
         -DBUILD_STATIC_LIBS=ON -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF \
         -DCRYPTO_BACKEND=OpenSSL -DENABLE_ZLIB_COMPRESSION=ON \

@@ -1,5 +1,6 @@
 #include "sftp/list_dir.h"
 
+#include "sftp/name_buffer.h"
 #include "sftp/sftp_connection_table.h"
 #include "sftp/sftp_error.h"
 #include "sftp/sftp_path.h"
@@ -23,8 +24,7 @@ Result<ListedName> read_entry(const SftpConnection& connection, LIBSSH2_SFTP_HAN
     for (;;) {
         LIBSSH2_SFTP_ATTRIBUTES attributes{};
         const int rc = libssh2_sftp_readdir_ex(directory, buffer.data(), buffer.size(), nullptr, 0, &attributes);
-        if (rc == LIBSSH2_ERROR_BUFFER_TOO_SMALL) {
-            buffer.resize(buffer.size() * 2);
+        if (rc == LIBSSH2_ERROR_BUFFER_TOO_SMALL && grow_name_buffer(buffer)) {
             continue;
         }
         if (rc < 0) {

@@ -1,6 +1,7 @@
 #include "sftp/path_operations.h"
 
 #include "common/utf8.h"
+#include "sftp/name_buffer.h"
 #include "sftp/sftp_connection_table.h"
 #include "sftp/sftp_error.h"
 #include "sftp/sftp_path.h"
@@ -12,6 +13,7 @@ namespace {
 constexpr long kNewDirectoryMode = 0755;
 constexpr long kRenameFlags = LIBSSH2_SFTP_RENAME_OVERWRITE | LIBSSH2_SFTP_RENAME_ATOMIC | LIBSSH2_SFTP_RENAME_NATIVE;
 constexpr std::size_t kFirstHomeBufferSize = 128;
+constexpr char kNoPathWritten = '/';
 
 // Runs one path request. `sftp_status_shown` chooses the SFTP form for a server's refusal.
 template <class Request>
@@ -69,13 +71,15 @@ Result<std::string> sftp_table_get_home(const std::string& connection_id) {
     return with_sftp_connection(connection_id, [&](SftpConnection& connection) -> Result<std::string> {
         std::string buffer(kFirstHomeBufferSize, '\0');
         for (;;) {
+            // A path written into the buffer ends with a zero; a reply that holds no path (a bare
+            // success status) writes nothing and leaves this mark.
+            buffer[0] = kNoPathWritten;
             const int rc = libssh2_sftp_symlink_ex(connection.raw_sftp(), ".", 1, buffer.data(),
                                                    static_cast<unsigned int>(buffer.size()), LIBSSH2_SFTP_REALPATH);
-            if (rc == LIBSSH2_ERROR_BUFFER_TOO_SMALL) {
-                buffer.resize(buffer.size() * 2);
+            if (rc == LIBSSH2_ERROR_BUFFER_TOO_SMALL && grow_name_buffer(buffer)) {
                 continue;
             }
-            if (rc < 0) {
+            if (rc < 0 || (rc == 0 && buffer[0] == kNoPathWritten)) {
                 return std::string("/");
             }
             return repair_utf8(std::string_view(buffer.data(), static_cast<std::size_t>(rc)));

@@ -23,29 +23,6 @@ constexpr std::size_t kHugePageAdviceMin = 32 * 1024 * 1024;
 // Room past the announced size, so the read that finds the end needs no new buffer.
 constexpr std::size_t kEndOfFileRoom = 64 * 1024;
 
-// Reserves room for the size the server announces; a size that cannot be had is only a hint.
-void reserve_for_announced_size(LIBSSH2_SFTP_HANDLE* file, std::vector<uint8_t>& bytes) {
-    LIBSSH2_SFTP_ATTRIBUTES attributes{};
-    if (libssh2_sftp_fstat_ex(file, &attributes, 0) != 0 || !(attributes.flags & LIBSSH2_SFTP_ATTR_SIZE)) {
-        return;
-    }
-    if (attributes.filesize > bytes.max_size() - kEndOfFileRoom) {
-        return;
-    }
-    try {
-        bytes.reserve(static_cast<std::size_t>(attributes.filesize) + kEndOfFileRoom);
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
-}
-
-// Grows by half, so the old and the new buffer together stay within 2.5 times the content.
-void make_room(std::vector<uint8_t>& bytes) {
-    if (bytes.size() == bytes.capacity()) {
-        bytes.reserve(bytes.capacity() + bytes.capacity() / 2 + kEndOfFileRoom);
-    }
-}
-
 // Asks for huge pages for a large buffer, whose 4 KiB page faults otherwise cost about as much as
 // the transfer. A smaller block may share heap memory with other allocations, so it is left alone.
 // A refused advice changes nothing.
@@ -59,16 +36,44 @@ void advise_huge_pages(std::vector<uint8_t>& bytes) {
     madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
+// Reserves address space for the size the server announces, which commits no memory until bytes
+// arrive; a size that cannot be had is only a hint.
+void reserve_for_announced_size(LIBSSH2_SFTP_HANDLE* file, std::vector<uint8_t>& bytes) {
+    LIBSSH2_SFTP_ATTRIBUTES attributes{};
+    if (libssh2_sftp_fstat_ex(file, &attributes, 0) != 0 || !(attributes.flags & LIBSSH2_SFTP_ATTR_SIZE)) {
+        return;
+    }
+    if (attributes.filesize > bytes.max_size() - kEndOfFileRoom) {
+        return;
+    }
+    try {
+        bytes.reserve(static_cast<std::size_t>(attributes.filesize) + kEndOfFileRoom);
+    } catch (const std::bad_alloc&) {
+        return;
+    } catch (const std::length_error&) {
+        return;
+    }
+    advise_huge_pages(bytes);
+}
+
+// Grows by half, so the old and the new buffer together stay within 2.5 times the content.
+void make_room(std::vector<uint8_t>& bytes) {
+    bytes.reserve(bytes.capacity() + bytes.capacity() / 2 + kEndOfFileRoom);
+    advise_huge_pages(bytes);
+}
+
 Result<std::vector<uint8_t>> read_all(const SftpConnection& connection, LIBSSH2_SFTP_HANDLE* file) {
     std::vector<uint8_t> bytes;
     reserve_for_announced_size(file, bytes);
     std::size_t filled = 0;
     for (;;) {
-        // Zero-fills each block once, not once per read.
+        // Zero-fills each block once, not once per read, and only as far as the next read can
+        // reach: the memory taken follows the bytes that arrive, not the size announced.
         if (filled == bytes.size()) {
-            make_room(bytes);
-            advise_huge_pages(bytes);
-            bytes.resize(bytes.capacity());
+            if (bytes.size() == bytes.capacity()) {
+                make_room(bytes);
+            }
+            bytes.resize(std::min(bytes.capacity(), filled + kReadChunk));
         }
         const ssize_t rc = libssh2_sftp_read(file, reinterpret_cast<char*>(bytes.data() + filled),
                                              std::min(kReadChunk, bytes.size() - filled));
@@ -79,6 +84,11 @@ Result<std::vector<uint8_t>> read_all(const SftpConnection& connection, LIBSSH2_
         }
         if (rc == 0) {
             bytes.resize(filled);
+            // Growth leaves the buffer at least two thirds full: less means an announced size
+            // beyond the file, whose address space is given back.
+            if (filled < bytes.capacity() / 2) {
+                bytes.shrink_to_fit();
+            }
             return bytes;
         }
         filled += static_cast<std::size_t>(rc);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
 namespace termwick {
@@ -195,6 +196,65 @@ TEST(FileContentsOnScriptedServer, AnAnnouncedSizeBeyondMemoryIsOnlyAHint) {
         EXPECT_EQ(read.value().content, "");
         EXPECT_TRUE(sftp_table_disconnect("huge").ok());
     }
+}
+
+// Text bytes, so that the read answers them unchanged as its text.
+std::string text_bytes(std::size_t count) {
+    std::string bytes(count, '\0');
+    for (std::size_t i = 0; i < count; ++i) {
+        bytes[i] = static_cast<char>('a' + i % 26);
+    }
+    return bytes;
+}
+
+TEST(FileContentsOnScriptedServer, ShortReadsStillDeliverTheWholeFile) {
+    struct Case {
+        std::size_t size;
+        std::size_t read_limit;
+    };
+    // Reads answered with a quarter of the file at most; fewer bytes than the library asks for at
+    // once; one byte a read.
+    for (const Case c : {Case{5'000, 1'250}, Case{200'000, 7'000}, Case{3'000, 1}}) {
+        const std::string content = text_bytes(c.size);
+        testing::ScriptedSftpServer server(nlohmann::json{
+            {"file_hex", testing::hex(content)}, {"fstat_size", c.size}, {"read_limit", c.read_limit}});
+        testing::connect_to_scripted_server("short", server.port());
+        auto read = sftp_table_read_file("short", "/f");
+        ASSERT_TRUE(read.ok()) << c.size << ": " << read.error();
+        EXPECT_EQ(read.value().content.size(), c.size);
+        EXPECT_TRUE(read.value().content == content) << c.size;
+        auto downloaded = sftp_table_download("short", "/f");
+        ASSERT_TRUE(downloaded.ok()) << c.size << ": " << downloaded.error();
+        EXPECT_EQ(downloaded.value().size(), c.size);
+        EXPECT_TRUE(downloaded.value() == as_vector(content)) << c.size;
+        EXPECT_TRUE(sftp_table_disconnect("short").ok());
+    }
+}
+
+long status_kib(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with(field + ":")) {
+            return std::stol(line.substr(field.size() + 1));
+        }
+    }
+    return -1;
+}
+
+TEST(FileContentsOnScriptedServer, AnAnnouncedSizeTakesNoMemoryBeyondTheBytesThatArrive) {
+    constexpr unsigned long long kAnnounced = 12'000'000'000ull;
+    constexpr long kBoundKib = 256 * 1024;  // loose: the announced size alone would be 11 GiB
+    testing::ScriptedSftpServer server(
+        nlohmann::json{{"file_hex", testing::hex("ten bytes!")}, {"fstat_size", kAnnounced}});
+    testing::connect_to_scripted_server("announced", server.port());
+    // Resets the peak resident size, so VmHWM tells the peak of what follows.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = status_kib("VmHWM");
+    auto downloaded = sftp_table_download("announced", "/f");
+    ASSERT_TRUE(downloaded.ok()) << downloaded.error();
+    EXPECT_EQ(std::string(downloaded.value().begin(), downloaded.value().end()), "ten bytes!");
+    EXPECT_LT(status_kib("VmHWM") - before, kBoundKib);
+    EXPECT_TRUE(sftp_table_disconnect("announced").ok());
 }
 
 }  // namespace

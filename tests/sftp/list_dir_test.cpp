@@ -170,5 +170,31 @@ TEST(ListDirOnScriptedServer, RefusalsInBothForms) {
     }
 }
 
+TEST(ListDirOnScriptedServer, RepliesWhoseLengthsOverrunThemFailWithoutEndlessGrowth) {
+    using testing::be32;
+    using testing::sftp_string;
+    constexpr uint8_t kName = 104;
+    const std::string no_attributes = be32(0);
+    const std::string one_entry = sftp_string("one") + sftp_string("") + no_attributes;
+    const std::pair<const char*, std::string> cases[] = {
+        {"three entries announced, one held", be32(3) + one_entry},
+        {"name longer than any buffer", be32(1) + be32(0x7fffffff) + "abc"},
+        {"name longer than the reply", be32(1) + be32(100) + "abc"},
+        {"long form longer than the reply", be32(1) + sftp_string("one") + be32(1000) + "x"},
+    };
+    for (const auto& [name, body] : cases) {
+        testing::ScriptedSftpServer server(
+            nlohmann::json{{"replies", {{"readdir", {{"type", kName}, {"body_hex", hex(body)}}}}}});
+        testing::connect_to_scripted_server("overrun", server.port());
+        const auto listed =
+            testing::finishes_within(std::chrono::seconds(20), [] { return sftp_table_list_dir("overrun", "/d"); });
+        ASSERT_FALSE(listed.ok()) << name;
+        EXPECT_EQ(listed.error(), "Failed to read directory: [Session(-38)] buffer too small") << name;
+        // The session goes on working.
+        EXPECT_TRUE(sftp_table_get_home("overrun").ok()) << name;
+        EXPECT_TRUE(sftp_table_disconnect("overrun").ok());
+    }
+}
+
 }  // namespace
 }  // namespace termwick

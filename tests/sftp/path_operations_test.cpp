@@ -17,6 +17,7 @@
 namespace termwick {
 namespace {
 
+using testing::be32;
 using testing::hex;
 using testing::local_path_exists;
 using testing::read_local_file;
@@ -155,19 +156,28 @@ TEST(HomeOnSshd, LongHomeIsAnsweredWholeAndAFailedRequestGivesSlash) {
 
 TEST(HomeOnScriptedServer, AnswersWhatTheServerSaysOrSlash) {
     const std::string long_path = "/" + std::string(600, 'h');
+    const std::string longest_path = "/" + std::string(200'000, 'h');
+    const auto answering = [](const std::string& path) { return nlohmann::json{{"realpath_hex", hex(path)}}; };
+    constexpr uint8_t kStatus = 101;
+    // Status 0, an empty message and an empty language tag.
+    const nlohmann::json bare_success_reply = {{"type", kStatus}, {"body_hex", hex(be32(0) + be32(0) + be32(0))}};
+    const nlohmann::json bare_success = {{"replies", {{"realpath", bare_success_reply}}}};
     struct Case {
         const char* name;
-        std::string realpath;
+        nlohmann::json script;
         std::string home;
         std::size_t requests;
     };
     const Case cases[] = {
-        {"long path, asked again with larger buffers", long_path, long_path, 4},
-        {"empty path", "", "", 1},
-        {"not UTF-8", "/h\xFF", "/h\xEF\xBF\xBD", 1},
+        {"long path, asked again with larger buffers", answering(long_path), long_path, 4},
+        {"path near the largest packet", answering(longest_path), longest_path, 12},
+        {"empty path", answering(""), "", 1},
+        {"not UTF-8", answering("/h\xFF"), "/h\xEF\xBF\xBD", 1},
+        {"refused", nlohmann::json{{"fail", {{"realpath", 2}}}}, "/", 1},
+        {"bare success status, no path", bare_success, "/", 1},
     };
     for (const Case& c : cases) {
-        testing::ScriptedSftpServer server(nlohmann::json{{"realpath_hex", hex(c.realpath)}});
+        testing::ScriptedSftpServer server(c.script);
         testing::connect_to_scripted_server("home", server.port());
         auto home = sftp_table_get_home("home");
         ASSERT_TRUE(home.ok()) << c.name << ": " << home.error();
@@ -175,6 +185,21 @@ TEST(HomeOnScriptedServer, AnswersWhatTheServerSaysOrSlash) {
         EXPECT_EQ(server.requests().size(), c.requests) << c.name;
         EXPECT_TRUE(sftp_table_disconnect("home").ok());
     }
+}
+
+TEST(HomeOnScriptedServer, RefusedRealPathOfTheFirstRequestIsARefusal) {
+    // The first request of a session has the id 0, which once read as a success status.
+    testing::ScriptedSftpServer server(nlohmann::json{{"fail", {{"realpath", 2}}}});
+    testing::connect_to_scripted_server("refused-home", server.port());
+    const auto outcome = with_sftp_connection("refused-home", [](SftpConnection& connection) -> Result<std::string> {
+        char target[128];
+        const int rc = libssh2_sftp_symlink_ex(connection.raw_sftp(), ".", 1, target, sizeof target,
+                                               LIBSSH2_SFTP_REALPATH);
+        return std::to_string(rc) + " " + std::to_string(libssh2_sftp_last_error(connection.raw_sftp()));
+    });
+    ASSERT_TRUE(outcome.ok()) << outcome.error();
+    EXPECT_EQ(outcome.value(), std::to_string(LIBSSH2_ERROR_SFTP_PROTOCOL) + " 2");
+    EXPECT_TRUE(sftp_table_disconnect("refused-home").ok());
 }
 
 TEST(PathOperationsOnScriptedServer, RefusalsShowTheStatusWhereTheyShould) {

@@ -91,6 +91,13 @@ std::string hex(const std::string& bytes) {
     return text;
 }
 
+std::string be32(uint32_t value) {
+    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+            static_cast<char>(value)};
+}
+
+std::string sftp_string(const std::string& bytes) { return be32(static_cast<uint32_t>(bytes.size())) + bytes; }
+
 void SessionWithFolder::SetUp() {
     connect_to_shared_sshd(id_);
     folder_ = make_user_folder(id_);

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace termwick::testing {
@@ -30,6 +35,26 @@ bool local_path_exists(const std::string& path);
 
 // Lower-case hexadecimal digits of the bytes, two a byte.
 std::string hex(const std::string& bytes);
+
+// Pieces of hand-made SFTP packets: a 32-bit number, most significant byte first, and a string
+// (its length, then its bytes).
+std::string be32(uint32_t value);
+std::string sftp_string(const std::string& bytes);
+
+// The call's answer, from a thread of its own. A call still running after the limit fails the test
+// and ends the test program: it holds the file-session locks, so nothing after it could run.
+template <class Call>
+auto finishes_within(std::chrono::seconds limit, Call call) -> decltype(call()) {
+    std::packaged_task<decltype(call())()> task(std::move(call));
+    auto answer = task.get_future();
+    std::thread(std::move(task)).detach();
+    if (answer.wait_for(limit) != std::future_status::ready) {
+        ADD_FAILURE() << "the call did not end within " << limit.count() << " s";
+        std::fflush(nullptr);
+        std::_Exit(1);
+    }
+    return answer.get();
+}
 
 // A file session on the shared sshd under the id, and a fresh user folder named after it, for each test.
 class SessionWithFolder : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "ssh/connection_info.h"
 #include "ssh/output_reader.h"
 
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -99,6 +100,45 @@ TEST(TerminalFaults, WaitingOutputLeavesInFullBuffersInOrder) {
         ASSERT_EQ(static_cast<uint8_t>(joined[i]), i % 251) << "byte " << i;
     }
     EXPECT_EQ(events[4].name, "ssh-closed-" + id.value());
+}
+
+TEST(TerminalFaults, RsaKeyLoginSurvivesSignatureAlgorithmsListedTwice) {
+    AsyncsshServer server("duplicate-sig-algs");
+    SshConnectionTable table;
+    const auto& account = testing::test_account();
+    const auto id = ssh_table_connect(
+        table, ConnectionParams{"127.0.0.1", server.port(), "anyone", KeyAuth{account.rsa_key, account.rsa_passphrase}});
+    ASSERT_TRUE(id.ok()) << id.error();
+    ssh_table_disconnect(table, id.value());
+}
+
+// Waits until the server has shut the connection down (its end of file is in the socket).
+bool wait_for_peer_shutdown(SshConnectionTable& table, const std::string& id) {
+    LockedConnection connection(table, id);
+    pollfd watched{connection->session->socket(), POLLRDHUP, 0};
+    return ::poll(&watched, 1, 10'000) == 1 && (watched.revents & POLLRDHUP);
+}
+
+TEST(TerminalFaults, OutputThatArrivedBeforeADroppedConnectionIsAllDelivered) {
+    constexpr int kDropBytes = 5'000;
+    AsyncsshServer server("output-then-drop");
+    auto table = std::make_shared<SshConnectionTable>();
+    auto shell = std::make_shared<RecordingShell>();
+    const auto id = ssh_table_connect(*table, params_for(server));
+    ASSERT_TRUE(id.ok()) << id.error();
+    ASSERT_TRUE(write_text(*table, id.value(), "go").ok());
+    // The output and the dropped connection wait together in the socket for the reader's first pass.
+    ASSERT_TRUE(wait_for_peer_shutdown(*table, id.value()));
+
+    ssh_table_start_reader(table, id.value(), shell);
+    ASSERT_TRUE(shell->wait_for_closed(id.value()));
+    const std::string output = shell->output_of(id.value());
+    ASSERT_EQ(output.size(), static_cast<std::size_t>(kDropBytes));
+    for (int i = 0; i < kDropBytes; ++i) {
+        ASSERT_EQ(static_cast<uint8_t>(output[i]), i % 251) << "byte " << i;
+    }
+    EXPECT_EQ(shell->events().back().name, "ssh-closed-" + id.value());
+    ssh_table_disconnect(*table, id.value());
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -127,10 +126,6 @@ Result<UniqueSocket> connect_tcp(std::string_view address_text) {
             continue;
         }
         if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address.storage), address.length) == 0) {
-            // Each packet leaves at once: a write that waits for the acknowledgement of the one
-            // before stalls a channel whose small window is refilled one packet at a time.
-            const int on = 1;
-            ::setsockopt(socket.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
             return socket;
         }
         last_error = system_error_text(errno);

@@ -1,5 +1,7 @@
 // Moves a 256 MB file down and up and lists a 10,000-entry directory, through the file-session
-// operations and through OpenSSH's sftp against the same server, and prints both side by side.
+// operations and through OpenSSH's sftp against the same server, and prints both side by side;
+// then uploads 64 MB the same two ways to Dropbear, whose channel window is small.
+#include "fixtures/dropbear_server.h"
 #include "fixtures/sshd_server.h"
 #include "sftp/file_operations.h"
 #include "sftp/list_dir.h"
@@ -25,6 +27,7 @@ using namespace termwick;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kFileSize = 256u * 1000 * 1000;
+constexpr std::size_t kSmallWindowUploadSize = 64u * 1000 * 1000;
 constexpr int kEntries = 10'000;
 constexpr int kRounds = 3;
 
@@ -62,10 +65,10 @@ void run(const std::string& command) { must(std::system(command.c_str()) == 0, c
 
 class OpenSshClient {
 public:
-    OpenSshClient(const testing::SshdServer& server, const std::string& user, const std::string& folder)
+    OpenSshClient(uint16_t port, const std::string& user, const std::string& folder)
         : batch_(folder + "/batch"),
           command_("sftp -q -b " + batch_ + " -i " + testing::test_account().ed25519_key + " -P " +
-                   std::to_string(server.port()) +
+                   std::to_string(port) +
                    " -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null -o LogLevel=ERROR " + user +
                    "@127.0.0.1 >/dev/null") {}
 
@@ -138,11 +141,30 @@ int main() {
     });
     must(sftp_table_disconnect("bench").ok(), "disconnect");
 
-    OpenSshClient openssh(server, account.user, local);
+    OpenSshClient openssh(server.port(), account.user, local);
     const double their_download = openssh.seconds_for("get " + remote + "/big /dev/shm/termwick-bench-big");
     std::filesystem::rename("/dev/shm/termwick-bench-big", "/dev/shm/termwick-bench-up");
     const double their_upload = openssh.seconds_for("put /dev/shm/termwick-bench-up " + remote + "/up");
     const double their_listing = openssh.seconds_for("ls -1 " + remote + "/many");
+
+    // The same server program's file subsystem behind Dropbear's small window.
+    testing::DropbearServer dropbear;
+    must(sftp_table_connect("dropbear", "127.0.0.1", dropbear.port(), account.user,
+                            KeyAuth{account.ed25519_key, std::nullopt})
+             .ok(),
+         "connect to dropbear");
+    std::vector<uint8_t> small_window_bytes(kSmallWindowUploadSize);
+    std::mt19937_64 random(2);
+    std::generate(small_window_bytes.begin(), small_window_bytes.end(), [&] { return static_cast<uint8_t>(random()); });
+    const double our_small_window_upload = seconds_of(
+        [&] { must(sftp_table_upload("dropbear", remote + "/up-small", small_window_bytes).ok(), "upload to dropbear"); });
+    must(sftp_table_disconnect("dropbear").ok(), "disconnect from dropbear");
+    std::ofstream("/dev/shm/termwick-bench-up-small", std::ios::binary)
+        .write(reinterpret_cast<const char*>(small_window_bytes.data()), static_cast<std::streamsize>(kSmallWindowUploadSize));
+    OpenSshClient openssh_to_dropbear(dropbear.port(), account.user, local);
+    const double their_small_window_upload =
+        openssh_to_dropbear.seconds_for("put /dev/shm/termwick-bench-up-small " + remote + "/up-small");
+    std::filesystem::remove("/dev/shm/termwick-bench-up-small");
     std::filesystem::remove("/dev/shm/termwick-bench-up");
     std::filesystem::remove_all(remote);
 
@@ -151,6 +173,9 @@ int main() {
                 100 * their_download / our_download);
     std::printf("%-34s %12.1f %12.1f %7.0f%%\n", "upload 256 MB (MB/s)", mb / our_upload, mb / their_upload,
                 100 * their_upload / our_upload);
+    const double small_mb = static_cast<double>(kSmallWindowUploadSize) / 1e6;
+    std::printf("%-34s %12.1f %12.1f %7.0f%%\n", "upload 64 MB to dropbear (MB/s)", small_mb / our_small_window_upload,
+                small_mb / their_small_window_upload, 100 * their_small_window_upload / our_small_window_upload);
     std::printf("%-34s %12.1f %12.1f %7.2fx\n", "list 10,000 entries (ms)", our_listing * 1e3, their_listing * 1e3,
                 our_listing / their_listing);
     std::printf("%-34s %12.2f\n", "download peak memory / file size",

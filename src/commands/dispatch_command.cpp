@@ -12,11 +12,16 @@
 #include "ssh/terminal_operations.h"
 
 #include <array>
+#include <new>
+#include <optional>
+#include <stdexcept>
 
 namespace termwick {
 namespace {
 
-// One call's arguments; a refusal names the key and the command.
+// One call's arguments, taken one after another. After the first argument that is missing or
+// does not convert, the rest are not looked at and give empty values; `refusal` then names that
+// argument's key and the command.
 class Call {
 public:
     Call(std::string_view command, std::string_view arguments_json, const std::shared_ptr<ShellHandle>& shell)
@@ -24,27 +29,35 @@ public:
 
     const std::shared_ptr<ShellHandle>& shell() const { return shell_; }
 
-    Result<std::string> text(std::string_view key) const { return named(arguments_.text(key), key); }
-    Result<std::optional<std::string>> optional_text(std::string_view key) const {
-        return named(arguments_.optional_text(key), key);
+    std::string text(std::string_view key) { return take(key, &CommandArguments::text); }
+    std::optional<std::string> optional_text(std::string_view key) {
+        return take(key, &CommandArguments::optional_text);
     }
-    Result<bool> boolean(std::string_view key) const { return named(arguments_.boolean(key), key); }
-    Result<uint16_t> u16(std::string_view key) const { return named(arguments_.u16(key), key); }
-    Result<uint32_t> u32(std::string_view key) const { return named(arguments_.u32(key), key); }
-    Result<std::vector<uint8_t>> bytes(std::string_view key) const { return named(arguments_.bytes(key), key); }
+    bool boolean(std::string_view key) { return take(key, &CommandArguments::boolean); }
+    uint16_t u16(std::string_view key) { return take(key, &CommandArguments::u16); }
+    uint32_t u32(std::string_view key) { return take(key, &CommandArguments::u32); }
+    std::vector<uint8_t> bytes(std::string_view key) { return take(key, &CommandArguments::bytes); }
+
+    const std::optional<Failure>& refusal() const { return refusal_; }
 
 private:
     template <class T>
-    Result<T> named(Result<T> value, std::string_view key) const {
-        if (!value.ok()) {
-            return Failure{invalid_arguments_text(command_, key, value.error())};
+    T take(std::string_view key, Result<T> (CommandArguments::*convert)(std::string_view) const) {
+        if (refusal_) {
+            return T{};
         }
-        return value;
+        Result<T> value = (arguments_.*convert)(key);
+        if (!value.ok()) {
+            refusal_ = Failure{invalid_arguments_text(command_, key, value.error())};
+            return T{};
+        }
+        return std::move(value.value());
     }
 
     std::string_view command_;
     CommandArguments arguments_;
     const std::shared_ptr<ShellHandle>& shell_;
+    std::optional<Failure> refusal_;
 };
 
 using Answer = Result<std::string>;  // the JSON text of the answer, or the rejection's text
@@ -56,177 +69,161 @@ Answer answer_null(const Status& status) {
     return std::string("null");
 }
 
+template <class T, class Encode>
+Answer answer_with(Result<T> result, Encode&& encode) {
+    if (!result.ok()) {
+        return result.failure();
+    }
+    return std::forward<Encode>(encode)(result.value());
+}
+
 // host, port, username, authType, password, keyPath, passphrase, in this order.
-Result<ConnectArguments> connect_arguments(const Call& call) {
+ConnectArguments connect_arguments(Call& call) {
     ConnectArguments arguments;
-    auto host = call.text("host");
-    if (!host.ok()) return host.failure();
-    auto port = call.u16("port");
-    if (!port.ok()) return port.failure();
-    auto username = call.text("username");
-    if (!username.ok()) return username.failure();
-    auto auth_type = call.text("authType");
-    if (!auth_type.ok()) return auth_type.failure();
-    auto password = call.optional_text("password");
-    if (!password.ok()) return password.failure();
-    auto key_path = call.optional_text("keyPath");
-    if (!key_path.ok()) return key_path.failure();
-    auto passphrase = call.optional_text("passphrase");
-    if (!passphrase.ok()) return passphrase.failure();
-    return ConnectArguments{std::move(host.value()),     port.value(),
-                            std::move(username.value()), std::move(auth_type.value()),
-                            std::move(password.value()), std::move(key_path.value()),
-                            std::move(passphrase.value())};
+    arguments.host = call.text("host");
+    arguments.port = call.u16("port");
+    arguments.username = call.text("username");
+    arguments.auth_type = call.text("authType");
+    arguments.password = call.optional_text("password");
+    arguments.key_path = call.optional_text("keyPath");
+    arguments.passphrase = call.optional_text("passphrase");
+    return arguments;
 }
 
-Answer run_ssh_connect(const Call& call) {
+Answer run_ssh_connect(Call& call) {
     auto arguments = connect_arguments(call);
-    if (!arguments.ok()) return arguments.failure();
-    auto id = ssh_connect(call.shell(), std::move(arguments.value()));
-    if (!id.ok()) return id.failure();
-    return json_string(id.value());
+    if (call.refusal()) return *call.refusal();
+    return answer_with(ssh_connect(call.shell(), std::move(arguments)), json_string);
 }
 
-Answer run_ssh_disconnect(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
-    ssh_table_disconnect(*ssh_table_init(), id.value());
+Answer run_ssh_disconnect(Call& call) {
+    const auto id = call.text("connectionId");
+    if (call.refusal()) return *call.refusal();
+    ssh_table_disconnect(*ssh_table_init(), id);
     return std::string("null");
 }
 
-Answer run_ssh_write(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
-    auto data = call.bytes("data");
-    if (!data.ok()) return data.failure();
-    return answer_null(ssh_table_write(*ssh_table_init(), id.value(), data.value()));
+Answer run_ssh_write(Call& call) {
+    const auto id = call.text("connectionId");
+    const auto data = call.bytes("data");
+    if (call.refusal()) return *call.refusal();
+    return answer_null(ssh_table_write(*ssh_table_init(), id, data));
 }
 
-Answer run_ssh_resize(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
-    auto cols = call.u32("cols");
-    if (!cols.ok()) return cols.failure();
-    auto rows = call.u32("rows");
-    if (!rows.ok()) return rows.failure();
-    return answer_null(ssh_table_resize(*ssh_table_init(), id.value(), cols.value(), rows.value()));
+Answer run_ssh_resize(Call& call) {
+    const auto id = call.text("connectionId");
+    const auto cols = call.u32("cols");
+    const auto rows = call.u32("rows");
+    if (call.refusal()) return *call.refusal();
+    return answer_null(ssh_table_resize(*ssh_table_init(), id, cols, rows));
 }
 
-Answer run_ssh_is_connected(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
-    return std::string(ssh_table_is_connected(*ssh_table_init(), id.value()) ? "true" : "false");
+Answer run_ssh_is_connected(Call& call) {
+    const auto id = call.text("connectionId");
+    if (call.refusal()) return *call.refusal();
+    return std::string(ssh_table_is_connected(*ssh_table_init(), id) ? "true" : "false");
 }
 
-Answer run_ssh_list_connections(const Call&) {
+Answer run_ssh_list_connections(Call&) {
     return json_array(ssh_table_list_connections(*ssh_table_init()), serialize_connection_info);
 }
 
-Answer run_sftp_connect(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
+Answer run_sftp_connect(Call& call) {
+    const auto id = call.text("connectionId");
     auto arguments = connect_arguments(call);
-    if (!arguments.ok()) return arguments.failure();
-    return answer_null(sftp_connect(id.value(), std::move(arguments.value())));
+    if (call.refusal()) return *call.refusal();
+    return answer_null(sftp_connect(id, std::move(arguments)));
 }
 
-Answer run_sftp_disconnect(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
-    return answer_null(sftp_table_disconnect(id.value()));
+Answer run_sftp_disconnect(Call& call) {
+    const auto id = call.text("connectionId");
+    if (call.refusal()) return *call.refusal();
+    return answer_null(sftp_table_disconnect(id));
 }
 
-Answer run_sftp_list_dir(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
-    auto path = call.text("path");
-    if (!path.ok()) return path.failure();
-    auto entries = sftp_table_list_dir(id.value(), path.value());
-    if (!entries.ok()) return entries.failure();
-    return json_array(entries.value(), serialize_file_entry);
+Answer run_sftp_list_dir(Call& call) {
+    const auto id = call.text("connectionId");
+    const auto path = call.text("path");
+    if (call.refusal()) return *call.refusal();
+    return answer_with(sftp_table_list_dir(id, path),
+                       [](const auto& entries) { return json_array(entries, serialize_file_entry); });
 }
 
-Answer run_sftp_read_file(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
-    auto path = call.text("path");
-    if (!path.ok()) return path.failure();
-    auto content = sftp_table_read_file(id.value(), path.value());
-    if (!content.ok()) return content.failure();
-    return serialize_file_content(content.value());
+Answer run_sftp_read_file(Call& call) {
+    const auto id = call.text("connectionId");
+    const auto path = call.text("path");
+    if (call.refusal()) return *call.refusal();
+    return answer_with(sftp_table_read_file(id, path), serialize_file_content);
 }
 
-Answer run_sftp_write_file(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
-    auto path = call.text("path");
-    if (!path.ok()) return path.failure();
-    auto content = call.text("content");
-    if (!content.ok()) return content.failure();
-    auto is_binary = call.boolean("isBinary");
-    if (!is_binary.ok()) return is_binary.failure();
-    return answer_null(sftp_table_write_file(id.value(), path.value(), content.value(), is_binary.value()));
+Answer run_sftp_write_file(Call& call) {
+    const auto id = call.text("connectionId");
+    const auto path = call.text("path");
+    const auto content = call.text("content");
+    const auto is_binary = call.boolean("isBinary");
+    if (call.refusal()) return *call.refusal();
+    return answer_null(sftp_table_write_file(id, path, content, is_binary));
 }
 
-Answer run_sftp_delete(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
-    auto path = call.text("path");
-    if (!path.ok()) return path.failure();
-    auto is_dir = call.boolean("isDir");
-    if (!is_dir.ok()) return is_dir.failure();
-    return answer_null(sftp_table_delete(id.value(), path.value(), is_dir.value()));
+Answer run_sftp_delete(Call& call) {
+    const auto id = call.text("connectionId");
+    const auto path = call.text("path");
+    const auto is_dir = call.boolean("isDir");
+    if (call.refusal()) return *call.refusal();
+    return answer_null(sftp_table_delete(id, path, is_dir));
 }
 
-Answer run_sftp_rename(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
-    auto old_path = call.text("oldPath");
-    if (!old_path.ok()) return old_path.failure();
-    auto new_path = call.text("newPath");
-    if (!new_path.ok()) return new_path.failure();
-    return answer_null(sftp_table_rename(id.value(), old_path.value(), new_path.value()));
+Answer run_sftp_rename(Call& call) {
+    const auto id = call.text("connectionId");
+    const auto old_path = call.text("oldPath");
+    const auto new_path = call.text("newPath");
+    if (call.refusal()) return *call.refusal();
+    return answer_null(sftp_table_rename(id, old_path, new_path));
 }
 
-Answer run_sftp_create_dir(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
-    auto path = call.text("path");
-    if (!path.ok()) return path.failure();
-    return answer_null(sftp_table_create_dir(id.value(), path.value()));
+Answer run_sftp_create_dir(Call& call) {
+    const auto id = call.text("connectionId");
+    const auto path = call.text("path");
+    if (call.refusal()) return *call.refusal();
+    return answer_null(sftp_table_create_dir(id, path));
 }
 
-Answer run_sftp_upload(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
-    auto remote_path = call.text("remotePath");
-    if (!remote_path.ok()) return remote_path.failure();
-    auto data = call.bytes("data");
-    if (!data.ok()) return data.failure();
-    return answer_null(sftp_table_upload(id.value(), remote_path.value(), data.value()));
+Answer run_sftp_upload(Call& call) {
+    const auto id = call.text("connectionId");
+    const auto remote_path = call.text("remotePath");
+    const auto data = call.bytes("data");
+    if (call.refusal()) return *call.refusal();
+    return answer_null(sftp_table_upload(id, remote_path, data));
 }
 
-Answer run_sftp_download(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
-    auto path = call.text("path");
-    if (!path.ok()) return path.failure();
-    auto bytes = sftp_table_download(id.value(), path.value());
-    if (!bytes.ok()) return bytes.failure();
-    return json_byte_array(bytes.value());
+Answer run_sftp_download(Call& call) {
+    const auto id = call.text("connectionId");
+    const auto path = call.text("path");
+    if (call.refusal()) return *call.refusal();
+    return answer_with(sftp_table_download(id, path), json_byte_array);
 }
 
-Answer run_sftp_get_home(const Call& call) {
-    auto id = call.text("connectionId");
-    if (!id.ok()) return id.failure();
-    auto home = sftp_table_get_home(id.value());
-    if (!home.ok()) return home.failure();
-    return json_string(home.value());
+Answer run_sftp_get_home(Call& call) {
+    const auto id = call.text("connectionId");
+    if (call.refusal()) return *call.refusal();
+    return answer_with(sftp_table_get_home(id), json_string);
+}
+
+// A command whose memory ran out fails like any other: the program goes on.
+Answer run_within_memory(Answer (*run)(Call&), std::string_view command, std::string_view arguments_json,
+                         const std::shared_ptr<ShellHandle>& shell) {
+    try {
+        Call call(command, arguments_json, shell);
+        return run(call);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    return Failure{out_of_memory_text(command)};
 }
 
 struct Command {
     std::string_view name;
-    Answer (*run)(const Call&);
+    Answer (*run)(Call&);
 };
 
 constexpr std::array<Command, 17> kCommands = {{
@@ -257,7 +254,7 @@ bool dispatch_command(std::string_view name, std::string_view arguments_json, Co
         if (command.name != name) {
             continue;
         }
-        Answer result = command.run(Call(command.name, arguments_json, shell));
+        Answer result = run_within_memory(command.run, command.name, arguments_json, shell);
         if (result.ok()) {
             answer.resolve(std::move(result.value()));
         } else {

@@ -15,4 +15,9 @@ inline std::string invalid_arguments_text(std::string_view command, std::string_
     return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
 }
 
+// A command that ran out of memory; whatever it had taken is released by then.
+inline std::string out_of_memory_text(std::string_view command) {
+    return "not enough memory for command `" + std::string(command) + "`";
+}
+
 }  // namespace termwick

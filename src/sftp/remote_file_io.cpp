@@ -2,11 +2,13 @@
 
 #include "sftp/sftp_error.h"
 #include "sftp/sftp_path.h"
+#include "ssh/open_session.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <new>
 #include <stdexcept>
@@ -127,17 +129,24 @@ Status write_remote_file(const SftpConnection& connection, const std::string& pa
         return Failure{std::string(open_prefix) + sftp_last_error(connection.raw_session(), connection.raw_sftp())};
     }
     SftpFileHandle file(raw, connection.raw_session());
+    // The library answers 0 when a packet went out only in part (the channel's window was full):
+    // the same bytes are given again and it goes on where it stopped. Only a stretch without any
+    // byte acknowledged ends the writing.
+    auto last_progress = std::chrono::steady_clock::now();
     while (!bytes.empty()) {
         const ssize_t rc = libssh2_sftp_write(file.raw(), bytes.data(), bytes.size());
-        if (rc == 0) {
-            return Failure{"Failed to write file: failed to write whole buffer"};
-        }
         if (rc < 0) {
             const std::string error =
                 sftp_status_error(connection.raw_session(), connection.raw_sftp(), static_cast<int>(rc));
             return Failure{"Failed to write file: " + std::string(error_message_alone(error))};
         }
-        bytes.remove_prefix(static_cast<std::size_t>(rc));
+        const auto now = std::chrono::steady_clock::now();
+        if (rc > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(rc));
+            last_progress = now;
+        } else if (now - last_progress > kServerWaitLimit) {
+            return Failure{"Failed to write file: failed to write whole buffer"};
+        }
     }
     return {};
 }

@@ -9,21 +9,9 @@
 
 namespace termwick {
 
-// Blocking mode for the life of the scope, then the mode it had before.
-class BlockingModeScope {
-public:
-    explicit BlockingModeScope(LIBSSH2_SESSION* session);
-    BlockingModeScope(const BlockingModeScope&) = delete;
-    BlockingModeScope& operator=(const BlockingModeScope&) = delete;
-    ~BlockingModeScope();
-
-private:
-    LIBSSH2_SESSION* session_;
-    int previous_;
-};
-
 // The SFTP subsystem started on a session, holding a reference to that session. Shut down in
-// blocking mode when destroyed; the result of the shut-down is not looked at.
+// blocking mode when destroyed, waiting only briefly for a server that does not answer; the
+// result of the shut-down is not looked at.
 class SftpSubsystem {
 public:
     SftpSubsystem(LIBSSH2_SFTP* sftp, SessionHandle session);

@@ -15,6 +15,14 @@ namespace {
 struct PendingEvent {
     WindowRegistry& windows;
     std::string script;
+    // Runs when the event leaves the main loop's queue, delivered or not.
+    std::function<void()> delivered;
+
+    ~PendingEvent() {
+        if (delivered) {
+            delivered();
+        }
+    }
 };
 
 // Needs no escape inside a script's string literal: no quote, backslash, control character or
@@ -52,13 +60,21 @@ bool is_valid_event_name(std::string_view name) {
 }
 
 void EventEmitter::emit(std::string_view event, std::string payload_json) {
+    emit_then(event, std::move(payload_json), {});
+}
+
+void EventEmitter::emit_then(std::string_view event, std::string payload_json, std::function<void()> delivered) {
     if (!is_valid_event_name(event)) {
+        if (delivered) {
+            delivered();
+        }
         return;
     }
     auto pending = new PendingEvent{
         windows_,
         "window.dispatchEvent(new CustomEvent(\"termwick-shell-event\",{detail:{name:" + js_string(event) +
             ",payload:" + js_string(payload_json) + "}}))",
+        std::move(delivered),
     };
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE, deliver, pending, [](gpointer data) { delete static_cast<PendingEvent*>(data); });

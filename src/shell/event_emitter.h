@@ -13,6 +13,7 @@ public:
     explicit EventEmitter(WindowRegistry& windows) : windows_(windows) {}
 
     void emit(std::string_view event, std::string payload_json) override;
+    void emit_then(std::string_view event, std::string payload_json, std::function<void()> delivered) override;
 
 private:
     WindowRegistry& windows_;

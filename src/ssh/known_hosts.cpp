@@ -36,6 +36,12 @@ int key_type_bits(int host_key_type) {
     }
 }
 
+// A server's name in the store: the bare host for the standard port, "[host]:port" otherwise.
+std::string store_name(const std::string& host, uint16_t port) {
+    constexpr uint16_t kStandardPort = 22;
+    return port == kStandardPort ? host : "[" + host + "]:" + std::to_string(port);
+}
+
 // Creates the folder and its missing parents, private to the user.
 Status make_folders(const std::string& folder) {
     for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
@@ -129,9 +135,12 @@ Status verify_host_key(LIBSSH2_SESSION* session, const std::string& host, uint16
     if (Status loaded = load(hosts.get(), path.value()); !loaded.ok()) {
         return failure(loaded.error());
     }
+    // The exact name only (port -1): given the port, the library would also take entries of the
+    // bare host name for another port, which belong to another server.
+    const std::string name = store_name(host, port);
     // No key type in the mask: a stored key of another type for this server is a mismatch too.
     libssh2_knownhost* found = nullptr;
-    const int check = libssh2_knownhost_checkp(hosts.get(), host.c_str(), port, key, key_length,
+    const int check = libssh2_knownhost_checkp(hosts.get(), name.c_str(), -1, key, key_length,
                                                LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW,
                                                &found);
     switch (check) {
@@ -147,7 +156,6 @@ Status verify_host_key(LIBSSH2_SESSION* session, const std::string& host, uint16
             return failure("cannot look up the host key of " + host + " port " + std::to_string(port));
     }
 
-    const std::string name = port == 22 ? host : "[" + host + "]:" + std::to_string(port);
     libssh2_knownhost* entry = nullptr;
     if (libssh2_knownhost_addc(hosts.get(), name.c_str(), nullptr, key, key_length, nullptr, 0,
                                LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW |

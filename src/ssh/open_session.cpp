@@ -61,6 +61,10 @@ Result<SessionHandle> open_ssh_session(const std::string& host, uint16_t port, c
                                        const AuthMethod& auth) {
     ensure_libssh2_initialised();
 
+    // The resolver and the known-hosts store would both stop at the zero and take another name.
+    if (has_nul(host)) {
+        return Failure{"Failed to connect: the host name contains a 0 byte"};
+    }
     const std::string address = host + ":" + std::to_string(port);
     auto socket = connect_tcp(address);
     if (!socket.ok()) {

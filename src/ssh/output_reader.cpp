@@ -1,6 +1,7 @@
 #include "ssh/output_reader.h"
 
 #include "common/byte_array_json.h"
+#include "ssh/pending_output.h"
 
 #include <chrono>
 #include <cstdint>
@@ -17,11 +18,14 @@ namespace {
 constexpr std::size_t kReadBufferBytes = 65'536;
 // Between passes; the pause holds no lock.
 constexpr std::chrono::milliseconds kPassInterval{10};
+// Event text that may wait for delivery before the reader waits too, leaving the rest to the
+// server's flow control: some 32 events of a full buffer.
+constexpr std::size_t kPendingLimitBytes = 8 * 1024 * 1024;
 
 enum class PassOutcome { kGoOn, kEnd };
 
 PassOutcome run_pass(SshConnectionTable& table, const std::string& id, const std::string& data_event,
-                     ShellHandle& shell, std::vector<uint8_t>& buffer) {
+                     ShellHandle& shell, std::vector<uint8_t>& buffer, PendingOutput& pending) {
     LockedConnection connection(table, id);
     if (!connection) {
         return PassOutcome::kEnd;
@@ -45,7 +49,8 @@ PassOutcome run_pass(SshConnectionTable& table, const std::string& id, const std
     if (filled > 0) {
         std::string payload;
         append_byte_array_json(payload, buffer.data(), filled);
-        shell.emit(data_event, std::move(payload));
+        auto delivered = pending.add(payload.size());
+        shell.emit_then(data_event, std::move(payload), std::move(delivered));
     }
     if (last >= 0 || last == LIBSSH2_ERROR_EAGAIN) {
         return PassOutcome::kGoOn;
@@ -59,7 +64,13 @@ void ssh_reader_loop(std::shared_ptr<SshConnectionTable> table, std::string id, 
     const std::string data_event = "ssh-data-" + id;
     // Reused from pass to pass: only the bytes a read returns are ever looked at.
     std::vector<uint8_t> buffer(kReadBufferBytes);
-    while (run_pass(*table, id, data_event, *shell, buffer) == PassOutcome::kGoOn) {
+    const auto pending = std::make_shared<PendingOutput>();
+    for (;;) {
+        // No lock is held: while the pages take nothing, the output waits at the server.
+        pending->wait_below(kPendingLimitBytes);
+        if (run_pass(*table, id, data_event, *shell, buffer, *pending) == PassOutcome::kEnd) {
+            break;
+        }
         std::this_thread::sleep_for(kPassInterval);
     }
     shell->emit("ssh-closed-" + id, "null");

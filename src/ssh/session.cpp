@@ -2,7 +2,16 @@
 
 #include <sys/socket.h>
 
+#include <chrono>
+
 namespace termwick {
+namespace {
+
+// A close exchange with a live server takes a round trip; nothing is lost by not waiting longer
+// for one that does not answer.
+constexpr std::chrono::milliseconds kCloseWaitLimit{2'000};
+
+}  // namespace
 
 SshSession::SshSession(LIBSSH2_SESSION* session, UniqueSocket socket)
     : session_(session), socket_(std::move(socket)) {}
@@ -15,6 +24,24 @@ SshSession::~SshSession() {
         ::shutdown(socket_.get(), SHUT_RDWR);
         libssh2_session_free(session_);
     }
+}
+
+BlockingMode::BlockingMode(LIBSSH2_SESSION* session)
+    : session_(session), previous_(libssh2_session_get_blocking(session)) {
+    libssh2_session_set_blocking(session_, 1);
+}
+
+BlockingMode::~BlockingMode() { libssh2_session_set_blocking(session_, previous_); }
+
+void release_without_waiting_long(const SshSession& session, const std::function<int()>& release) {
+    BlockingMode blocking(session.raw());
+    const long usual_limit = libssh2_session_get_timeout(session.raw());
+    libssh2_session_set_timeout(session.raw(), static_cast<long>(kCloseWaitLimit.count()));
+    if (release() != 0) {
+        ::shutdown(session.socket(), SHUT_RDWR);
+        release();
+    }
+    libssh2_session_set_timeout(session.raw(), usual_limit);
 }
 
 }  // namespace termwick

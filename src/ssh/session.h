@@ -4,6 +4,7 @@
 
 #include <libssh2.h>
 
+#include <functional>
 #include <memory>
 
 namespace termwick {
@@ -26,5 +27,23 @@ private:
 };
 
 using SessionHandle = std::shared_ptr<SshSession>;
+
+// Blocking mode for the life of the guard, then the mode the session had before.
+class BlockingMode {
+public:
+    explicit BlockingMode(LIBSSH2_SESSION* session);
+    BlockingMode(const BlockingMode&) = delete;
+    BlockingMode& operator=(const BlockingMode&) = delete;
+    ~BlockingMode();
+
+private:
+    LIBSSH2_SESSION* session_;
+    int previous_;
+};
+
+// Runs `release` (a libssh2 close or free that exchanges messages with the server) in blocking
+// mode with a short time-out. When the server does not answer in time, the socket is shut down
+// and `release` runs again, which then only frees what the first run left.
+void release_without_waiting_long(const SshSession& session, const std::function<int()>& release);
 
 }  // namespace termwick

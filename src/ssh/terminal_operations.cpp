@@ -7,18 +7,6 @@ namespace {
 
 constexpr std::string_view kNotFound = "Connection not found";
 
-// Blocking mode for the life of the guard; the session is always left non-blocking.
-class BlockingForCall {
-public:
-    explicit BlockingForCall(LIBSSH2_SESSION* session) : session_(session) { libssh2_session_set_blocking(session_, 1); }
-    BlockingForCall(const BlockingForCall&) = delete;
-    BlockingForCall& operator=(const BlockingForCall&) = delete;
-    ~BlockingForCall() { libssh2_session_set_blocking(session_, 0); }
-
-private:
-    LIBSSH2_SESSION* session_;
-};
-
 }  // namespace
 
 Status ssh_table_write(SshConnectionTable& table, const std::string& id, std::span<const uint8_t> data) {
@@ -27,7 +15,8 @@ Status ssh_table_write(SshConnectionTable& table, const std::string& id, std::sp
         return Failure{std::string(kNotFound)};
     }
     LIBSSH2_SESSION* session = connection->session->raw();
-    BlockingForCall blocking(session);
+    // Back to non-blocking, the mode a stored connection is always in, when the call ends.
+    BlockingMode blocking(session);
     // No flush after writing: libssh2's flush of stream 0 throws away output that has arrived
     // but is not read yet. Blocking writes have handed every byte to the socket on return.
     while (!data.empty()) {
@@ -50,7 +39,7 @@ Status ssh_table_resize(SshConnectionTable& table, const std::string& id, uint32
         return Failure{std::string(kNotFound)};
     }
     LIBSSH2_SESSION* session = connection->session->raw();
-    BlockingForCall blocking(session);
+    BlockingMode blocking(session);
     const int rc = libssh2_channel_request_pty_size_ex(connection->channel.raw(), static_cast<int>(cols),
                                                        static_cast<int>(rows), 0, 0);
     if (rc != 0) {

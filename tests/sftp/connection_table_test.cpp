@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -148,6 +149,25 @@ TEST(SftpTable, PathsWithAZeroCharacterAreRefusedBeforeSending) {
     sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(requests_before.size()));
     EXPECT_EQ(sent, std::vector<std::string>{"realpath"});  // get_home's only
     EXPECT_TRUE(sftp_table_disconnect("zero").ok());
+}
+
+TEST(SftpTable, ReleaseOverADeadNetworkEndsSoonAndClosesTheSocket) {
+    testing::SshdServer server;
+    ASSERT_TRUE(sftp_table_connect("dead", "127.0.0.1", server.port(), test_account().user,
+                                   testing::test_user_auth())
+                    .ok());
+    connect_to_shared_sshd("alive");
+    const int port = local_port("dead");
+    server.freeze_connections();
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(sftp_table_disconnect("dead").ok());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    // Each of the release's two waits on the server was up to 30 s; the bound is a few seconds.
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_FALSE(established_from(port));
+    EXPECT_TRUE(sftp_table_get_home("alive").ok());
+    EXPECT_TRUE(sftp_table_disconnect("alive").ok());
 }
 
 }  // namespace

@@ -118,6 +118,17 @@ TEST(OpenSession, ConnectFailuresGiveTheSystemText) {
         << unknown.error();
 }
 
+TEST(OpenSession, HostWithZeroCharacterIsRefusedBeforeConnecting) {
+    testing::SshdServer server;
+    const std::string log_before = server.log();
+    auto session = open_with(ed25519(), server.port(), std::string("127.0.0.1\0.example", 18));
+    ASSERT_FALSE(session.ok());
+    EXPECT_EQ(session.error(), "Failed to connect: the host name contains a 0 byte");
+    EXPECT_EQ(read_file(store_path()).find("[127.0.0.1]:" + std::to_string(server.port()) + " "), std::string::npos)
+        << "no key is stored under the name before the zero";
+    EXPECT_EQ(server.log(), log_before) << "the server saw no connection";
+}
+
 TEST(OpenSession, ConnectsOverIpv6LoopbackWithAndWithoutBrackets) {
     if (shared_sshd().log().find("::1") == std::string::npos) {
         GTEST_SKIP() << "no IPv6 loopback here";
@@ -177,6 +188,39 @@ TEST(KnownHosts, ChangedKeyIsRefusedBeforeAnyAuthenticationRequest) {
     const std::string log = impostor.log();
     EXPECT_EQ(log.find("userauth-request"), std::string::npos) << log;
     EXPECT_NE(log.find("Connection"), std::string::npos) << "the server saw the connection";
+}
+
+// The first word of the server's ed25519 host key line: its type and its key.
+std::string host_key_of(const testing::SshdServer& server) {
+    std::istringstream line(read_file(server.folder() + "/ssh_host_ed25519_key.pub"));
+    std::string type;
+    std::string key;
+    line >> type >> key;
+    return type + " " + key;
+}
+
+TEST(KnownHosts, BareHostEntryBelongsToTheStandardPortOnly) {
+    ASSERT_TRUE(open_with(ed25519()).ok()) << "the store exists";
+    testing::SshdServer on_other_port;
+    testing::SshdServer elsewhere;
+    const std::string name = "[127.0.0.1]:" + std::to_string(on_other_port.port());
+    // The bare name stands for port 22: another server's key there must not decide this one.
+    std::ofstream(store_path(), std::ios::app) << "127.0.0.1 " << host_key_of(elsewhere) << "\n";
+
+    auto first = open_with(ed25519(), on_other_port.port());
+    ASSERT_TRUE(first.ok()) << first.error();
+    EXPECT_NE(read_file(store_path()).find(name + " " + host_key_of(on_other_port)), std::string::npos)
+        << read_file(store_path());
+    auto again = open_with(ed25519(), on_other_port.port());
+    EXPECT_TRUE(again.ok()) << again.error();
+
+    // A bare-name entry holding the right key does not let a changed key on the port pass.
+    std::ofstream(store_path(), std::ios::app) << "127.0.0.1 " << host_key_of(elsewhere) << "\n"
+                                               << "[127.0.0.1]:" << elsewhere.port() << " "
+                                               << host_key_of(on_other_port) << "\n";
+    auto changed = open_with(ed25519(), elsewhere.port());
+    ASSERT_FALSE(changed.ok()) << read_file(store_path());
+    EXPECT_NE(changed.error().find("does not match"), std::string::npos) << changed.error();
 }
 
 TEST(KnownHosts, UnreadableStoreIsAnError) {

@@ -1,0 +1,166 @@
+// Output of a connection whose events are not being delivered for a while.
+#include "fixtures/recording_shell.h"
+#include "terminal_support.h"
+
+#include "ssh/output_reader.h"
+
+#include <openssl/sha.h>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <pwd.h>
+#include <thread>
+#include <unistd.h>
+
+namespace termwick {
+namespace {
+
+using testing::decode_byte_array;
+using testing::test_user_params;
+using testing::write_text;
+
+// Delivers events on a thread of its own, which a test can hold; keeps the data events' bytes
+// and the most event text that ever waited at once.
+class HeldDeliveryShell : public ShellHandle {
+public:
+    HeldDeliveryShell() : deliverer_([this] { deliver(); }) {}
+    ~HeldDeliveryShell() override {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            held_ = false;
+        }
+        changed_.notify_all();
+        deliverer_.join();
+    }
+
+    void emit(std::string_view event, std::string payload_json) override { emit_then(event, std::move(payload_json), {}); }
+    void emit_then(std::string_view event, std::string payload_json, std::function<void()> delivered) override {
+        std::lock_guard lock(mutex_);
+        waiting_bytes_ += payload_json.size();
+        peak_waiting_bytes_ = std::max(peak_waiting_bytes_, waiting_bytes_);
+        queue_.push_back({std::string(event), std::move(payload_json), std::move(delivered)});
+        changed_.notify_all();
+    }
+
+    void hold(bool held) {
+        {
+            std::lock_guard lock(mutex_);
+            held_ = held;
+        }
+        changed_.notify_all();
+    }
+    std::size_t peak_waiting_bytes() {
+        std::lock_guard lock(mutex_);
+        return peak_waiting_bytes_;
+    }
+    bool wait_for_closed(std::chrono::seconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return closed_; });
+    }
+    std::string output() {
+        std::lock_guard lock(mutex_);
+        return output_;
+    }
+
+private:
+    struct Event {
+        std::string name;
+        std::string payload;
+        std::function<void()> delivered;
+    };
+
+    void deliver() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return stopping_ || (!held_ && !queue_.empty()); });
+            if (stopping_ && queue_.empty()) {
+                return;
+            }
+            Event event = std::move(queue_.front());
+            queue_.pop_front();
+            waiting_bytes_ -= event.payload.size();
+            if (event.name.starts_with("ssh-data-")) {
+                output_ += decode_byte_array(event.payload);
+            } else {
+                closed_ = true;
+            }
+            lock.unlock();
+            if (event.delivered) {
+                event.delivered();
+            }
+            lock.lock();
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Event> queue_;
+    std::size_t waiting_bytes_ = 0;
+    std::size_t peak_waiting_bytes_ = 0;
+    bool held_ = false;
+    bool stopping_ = false;
+    bool closed_ = false;
+    std::string output_;
+    std::thread deliverer_;
+};
+
+std::string sha256_hex(const std::string& bytes) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+    std::string hex;
+    for (unsigned char byte : digest) {
+        static const char* digits = "0123456789abcdef";
+        hex += digits[byte >> 4];
+        hex += digits[byte & 15];
+    }
+    return hex;
+}
+
+TEST(TerminalDelivery, HeldDeliveryBoundsWhatWaitsAndLosesNoByte) {
+    constexpr std::size_t kStreamBytes = 100 * 1000 * 1000;
+    // Printable, no line ends (the terminal leaves them as they are), and in no fixed period.
+    std::string stream(kStreamBytes, '\0');
+    unsigned state = 12345;
+    for (char& c : stream) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>('A' + (state >> 16) % 26);
+    }
+    const std::string path = std::string(getpwnam(testing::test_account().user.c_str())->pw_dir) +
+                             "/delivery-" + std::to_string(getpid());
+    std::ofstream(path, std::ios::binary) << stream;
+
+    auto table = std::make_shared<SshConnectionTable>();
+    auto shell = std::make_shared<HeldDeliveryShell>();
+    auto id = ssh_table_connect(*table, test_user_params());
+    ASSERT_TRUE(id.ok()) << id.error();
+    ssh_table_start_reader(table, id.value(), shell);
+    // The markers are split in the command, so its echo does not hold them.
+    ASSERT_TRUE(write_text(*table, id.value(), "stty -echo; printf 'BEG''IN:'; cat " + path + "; printf ':E''ND'; exit\n").ok());
+
+    shell->hold(true);
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    shell->hold(false);
+    ASSERT_TRUE(shell->wait_for_closed(std::chrono::seconds(240)));
+    std::remove(path.c_str());
+
+    const std::string output = shell->output();
+    const auto begin = output.find("BEGIN:");
+    const auto end = output.find(":END");
+    ASSERT_NE(begin, std::string::npos);
+    ASSERT_NE(end, std::string::npos);
+    const std::string received = output.substr(begin + 6, end - begin - 6);
+    EXPECT_EQ(received.size(), stream.size());
+    EXPECT_EQ(sha256_hex(received), sha256_hex(stream));
+    // Unbounded, the held seconds queue hundreds of megabytes of event text.
+    EXPECT_LT(shell->peak_waiting_bytes(), 32u * 1024 * 1024);
+    ssh_table_disconnect(*table, id.value());
+}
+
+}  // namespace
+}  // namespace termwick

@@ -10,7 +10,7 @@ packages=(
     libgtk-3-dev libwebkit2gtk-4.1-dev libgdk-pixbuf-2.0-dev
     # tests
     googletest libgtest-dev openssh-server openssh-client openssh-sftp-server dropbear-bin python3-asyncssh
-    python3 xvfb xauth openbox webkit2gtk-driver libxtst-dev libx11-dev
+    python3 xvfb xauth openbox webkit2gtk-driver libxtst-dev libxfixes-dev libx11-dev
     # the Debian package and its check
     imagemagick icnsutils lintian x11-utils desktop-file-utils file
 )

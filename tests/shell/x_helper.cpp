@@ -1,33 +1,159 @@
-// Acts on the X display for the shell's tests: presses a key, as a user answering a native
-// dialog would, saves a picture of the whole screen, or prints the frame that the window manager
-// draws around the window of a title (left right top bottom), or counts the windows of a title.
-// Usage: x_helper key KEYSYM | x_helper screenshot FILE.png | x_helper frame TITLE | x_helper count TITLE
+// Acts on the X display for the shell's tests as a user would, with real input events: presses
+// keys (KEYS is one keysym or several joined by "+", held together: Control_L+r), clicks or drags
+// with a mouse button, or moves the pointer; and looks at the screen: saves a picture of it,
+// prints the frame that the window manager draws around the window of a title (left right top
+// bottom), counts the windows of a title, prints the name of the pointer's cursor, or counts the
+// pop-up windows (menus) shown.
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <X11/Xatom.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-int press_key(const char* name) {
+constexpr const char* kUsage =
+    "usage: x_helper key KEYS | click X Y [BUTTON] | drag X Y TO_X TO_Y | move X Y | cursor | popups\n"
+    "     | screenshot FILE.png | frame TITLE | count TITLE\n";
+constexpr int kDragSteps = 10;
+constexpr auto kStepPause = std::chrono::milliseconds(20);  // lets the window manager follow the pointer
+
+Display* open_display() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "x_helper: cannot open the display\n");
-        return 1;
     }
-    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name));
-    if (code == 0) {
-        std::fprintf(stderr, "x_helper: unknown key %s\n", name);
-        return 1;
-    }
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    return display;
+}
+
+// Sends the queued events and lets them take effect before the next step.
+void flush(Display* display) {
     XSync(display, False);
+    std::this_thread::sleep_for(kStepPause);
+}
+
+int press_keys(const char* keys) {
+    Display* display = open_display();
+    if (display == nullptr) {
+        return 1;
+    }
+    std::vector<KeyCode> codes;
+    std::istringstream names(keys);
+    for (std::string name; std::getline(names, name, '+');) {
+        const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
+        if (code == 0) {
+            std::fprintf(stderr, "x_helper: unknown key %s\n", name.c_str());
+            XCloseDisplay(display);
+            return 1;
+        }
+        codes.push_back(code);
+    }
+    for (const KeyCode code : codes) {
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+    }
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        XTestFakeKeyEvent(display, *code, False, CurrentTime);
+    }
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
+void move_pointer(Display* display, int x, int y) { XTestFakeMotionEvent(display, -1, x, y, CurrentTime); }
+
+// Press and release in one go, as the shortest click a user can make.
+int click(int x, int y, unsigned button) {
+    Display* display = open_display();
+    if (display == nullptr) {
+        return 1;
+    }
+    move_pointer(display, x, y);
+    flush(display);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
+int drag(int x, int y, int to_x, int to_y) {
+    Display* display = open_display();
+    if (display == nullptr) {
+        return 1;
+    }
+    move_pointer(display, x, y);
+    flush(display);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    flush(display);
+    for (int step = 1; step <= kDragSteps; ++step) {
+        move_pointer(display, x + (to_x - x) * step / kDragSteps, y + (to_y - y) * step / kDragSteps);
+        flush(display);
+    }
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    flush(display);
+    XCloseDisplay(display);
+    return 0;
+}
+
+int move(int x, int y) {
+    Display* display = open_display();
+    if (display == nullptr) {
+        return 1;
+    }
+    move_pointer(display, x, y);
+    flush(display);
+    XCloseDisplay(display);
+    return 0;
+}
+
+// The name the cursor was loaded by from the cursor theme; empty for an unnamed cursor.
+int print_cursor() {
+    Display* display = open_display();
+    if (display == nullptr) {
+        return 1;
+    }
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    std::printf("%s\n", image != nullptr && image->name != nullptr ? image->name : "");
+    if (image != nullptr) {
+        XFree(image);
+    }
+    XCloseDisplay(display);
+    return 0;
+}
+
+// Menus are mapped override-redirect windows at the top level; GTK keeps a few off the screen.
+int print_popups() {
+    Display* display = open_display();
+    if (display == nullptr) {
+        return 1;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int popups = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.override_redirect &&
+                attributes.map_state == IsViewable && attributes.x + attributes.width > 0 &&
+                attributes.y + attributes.height > 0 && attributes.width > 1 && attributes.height > 1) {
+                ++popups;
+            }
+        }
+        XFree(children);
+    }
+    std::printf("%d\n", popups);
     XCloseDisplay(display);
     return 0;
 }
@@ -50,9 +176,8 @@ std::vector<long> window_property(Display* display, Window window, const char* n
 }
 
 int print_count(const char* title) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = open_display();
     if (display == nullptr) {
-        std::fprintf(stderr, "x_helper: cannot open the display\n");
         return 1;
     }
     int count = 0;
@@ -69,9 +194,8 @@ int print_count(const char* title) {
 }
 
 int print_frame(const char* title) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = open_display();
     if (display == nullptr) {
-        std::fprintf(stderr, "x_helper: cannot open the display\n");
         return 1;
     }
     for (const long client : window_property(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW)) {
@@ -108,21 +232,39 @@ int screenshot(const char* file) {
     return saved ? 0 : 1;
 }
 
+int number(const char* text) { return std::atoi(text); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "key") == 0) {
-        return press_key(argv[2]);
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (argc == 3 && command == "key") {
+        return press_keys(argv[2]);
     }
-    if (argc == 3 && std::strcmp(argv[1], "screenshot") == 0) {
+    if ((argc == 4 || argc == 5) && command == "click") {
+        return click(number(argv[2]), number(argv[3]), argc == 5 ? static_cast<unsigned>(number(argv[4])) : 1);
+    }
+    if (argc == 6 && command == "drag") {
+        return drag(number(argv[2]), number(argv[3]), number(argv[4]), number(argv[5]));
+    }
+    if (argc == 4 && command == "move") {
+        return move(number(argv[2]), number(argv[3]));
+    }
+    if (argc == 2 && command == "cursor") {
+        return print_cursor();
+    }
+    if (argc == 2 && command == "popups") {
+        return print_popups();
+    }
+    if (argc == 3 && command == "screenshot") {
         return screenshot(argv[2]);
     }
-    if (argc == 3 && std::strcmp(argv[1], "count") == 0) {
+    if (argc == 3 && command == "count") {
         return print_count(argv[2]);
     }
-    if (argc == 3 && std::strcmp(argv[1], "frame") == 0) {
+    if (argc == 3 && command == "frame") {
         return print_frame(argv[2]);
     }
-    std::fprintf(stderr, "usage: x_helper key KEYSYM | x_helper screenshot FILE.png | x_helper frame TITLE | x_helper count TITLE\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }

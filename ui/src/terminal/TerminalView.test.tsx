@@ -69,19 +69,26 @@ describe("TerminalView input", () => {
 describe("TerminalView paste and copy", () => {
   const clipboard = { readText: vi.fn(), writeText: vi.fn() };
   beforeEach(() => {
+    clipboard.readText.mockReset();
+    clipboard.writeText.mockReset();
     Object.defineProperty(navigator, "clipboard", { value: clipboard, configurable: true });
     clipboard.readText.mockResolvedValue("echo one\necho two\n");
     clipboard.writeText.mockResolvedValue(undefined);
   });
 
-  it.each([
-    ["Ctrl+Shift+V", { key: "V", code: "KeyV", ctrlKey: true, shiftKey: true }],
-    ["Shift+Insert", { key: "Insert", code: "Insert", shiftKey: true }],
-  ])("%s pastes the clipboard as one write", async (_keys, key) => {
+  it("Ctrl+Shift+V pastes the clipboard as one write", async () => {
     const { input } = showView();
-    fireEvent.keyDown(input, key);
+    fireEvent.keyDown(input, { key: "V", code: "KeyV", ctrlKey: true, shiftKey: true });
     await settle();
     expect(writes()).toEqual([Array.from(new TextEncoder().encode("echo one\recho two\r"))]);
+  });
+
+  it("Shift+Insert sends nothing itself and leaves the web view its own paste", async () => {
+    const { input } = showView();
+    expect(fireEvent.keyDown(input, { key: "Insert", code: "Insert", keyCode: 45, shiftKey: true })).toBe(true);
+    await settle();
+    expect(writes()).toEqual([]);
+    expect(clipboard.readText).not.toHaveBeenCalled();
   });
 
   it("a paste from the context menu arrives as one write", async () => {

@@ -1,12 +1,12 @@
 // The desktop's clipboard keys in a terminal, where Ctrl+C and Ctrl+V belong to the remote program.
 import type { Terminal } from "@xterm/xterm";
 
-const isCopyKey = (event: KeyboardEvent) => event.ctrlKey && event.shiftKey && !event.altKey && event.code === "KeyC";
+const withCtrlShift = (event: KeyboardEvent, code: string) =>
+  event.ctrlKey && event.shiftKey && !event.altKey && !event.metaKey && event.code === code;
 
-const isPasteKey = (event: KeyboardEvent) =>
-  !event.altKey &&
-  ((event.ctrlKey && event.shiftKey && event.code === "KeyV") ||
-    (event.shiftKey && !event.ctrlKey && event.key === "Insert"));
+// Shift+Insert is the web view's own paste key: its paste event reaches the terminal as it is.
+const isNativePasteKey = (event: KeyboardEvent) =>
+  event.shiftKey && !event.ctrlKey && !event.altKey && !event.metaKey && event.key === "Insert";
 
 function copySelection(terminal: Terminal): void {
   const selection = terminal.getSelection();
@@ -30,10 +30,16 @@ function pasteClipboard(terminal: Terminal): void {
     .catch((error: unknown) => console.error("Paste error:", error));
 }
 
-/** A key handler for the terminal: false for the clipboard keys, which it handles on their key press. */
+/**
+ * The terminal's key handler for the clipboard keys: Ctrl+Shift+C copies the selection,
+ * Ctrl+Shift+V and Shift+Insert paste; none of them goes to the remote program.
+ */
 export function handleClipboardKey(event: KeyboardEvent, terminal: Terminal): boolean {
-  const copy = isCopyKey(event);
-  if (!copy && !isPasteKey(event)) {
+  if (isNativePasteKey(event)) {
+    return false;
+  }
+  const copy = withCtrlShift(event, "KeyC");
+  if (!copy && !withCtrlShift(event, "KeyV")) {
     return true;
   }
   if (event.type === "keydown") {

@@ -1,7 +1,7 @@
 // Acts on the X display for the shell's tests: presses a key, as a user answering a native
 // dialog would, saves a picture of the whole screen, or prints the frame that the window manager
 // draws around the window of a title (left right top bottom), or counts the windows of a title.
-// Usage: x_helper key KEYSYM | x_helper screenshot FILE.png | x_helper frame TITLE | x_helper count TITLE
+// Usage: x_helper key KEYSYM[+KEYSYM...] | x_helper screenshot FILE.png | x_helper frame TITLE | x_helper count TITLE
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 #include <X11/extensions/XTest.h>
@@ -9,24 +9,40 @@
 #include <X11/Xatom.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
 
-int press_key(const char* name) {
+// Presses the keys of a chord such as "Control_L+Shift_L+v" in order and releases them in reverse.
+int press_key(const char* chord) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "x_helper: cannot open the display\n");
         return 1;
     }
-    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name));
-    if (code == 0) {
-        std::fprintf(stderr, "x_helper: unknown key %s\n", name);
-        return 1;
+    std::vector<KeyCode> codes;
+    const std::string keys = chord;
+    for (std::size_t start = 0; start <= keys.size();) {
+        const std::size_t end = std::min(keys.find('+', start), keys.size());
+        const std::string name = keys.substr(start, end - start);
+        const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
+        if (code == 0) {
+            std::fprintf(stderr, "x_helper: unknown key %s\n", name.c_str());
+            XCloseDisplay(display);
+            return 1;
+        }
+        codes.push_back(code);
+        start = end + 1;
     }
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    for (const KeyCode code : codes) {
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+    }
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        XTestFakeKeyEvent(display, *code, False, CurrentTime);
+    }
     XSync(display, False);
     XCloseDisplay(display);
     return 0;

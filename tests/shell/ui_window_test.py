@@ -1,6 +1,7 @@
-"""The program with its real pages in a real window under Xvfb: the title bar and the settings
-dialog in both themes and both languages, kept as screenshots in the output folder, and the
-choices surviving a restart.
+"""The program with its real pages in a real window under Xvfb: the title bar, the settings
+dialog, the welcome screen, the sidebar and the connection dialog in both themes (the settings
+also in both languages), kept as screenshots in the output folder, and the choices surviving a
+restart.
 Usage: ui_window_test.py PROGRAM X_HELPER OUTPUT_FOLDER"""
 
 import os
@@ -91,6 +92,56 @@ class MainPageTest(unittest.TestCase):
         self.click(".sidebar-settings-btn")
         wait_until(lambda: self.run_script("return document.querySelector('.settings-dialog h2')?.textContent")
                    == SETTINGS_TITLES["uk"], "the settings dialog in Ukrainian after a restart")
+
+    def test_welcome_sidebar_and_connection_dialog_in_both_themes(self):
+        self.run_script("""
+            localStorage.setItem('termwick-servers', JSON.stringify(arguments[0]));
+            localStorage.setItem('termwick-language', 'en'); location.reload(); return null""",
+                        SAVED_SERVERS)
+        wait_until(lambda: self.run_script("return document.querySelectorAll('.sidebar-server').length") == 2,
+                   "the saved servers in the sidebar")
+        try:
+            for theme in ("dark", "light"):
+                if self.theme() != theme:
+                    self.click(".theme-toggle")
+                    wait_until(lambda: self.theme() == theme, f"the {theme} theme")
+                self.assertEqual(self.run_script("return document.querySelector('.welcome-content h1').textContent"),
+                                 "Termwick")
+                self.screenshot(f"ui-{theme}-welcome")
+
+                self.click(".welcome-btn")
+                wait_until(lambda: self.run_script("return document.querySelector('.dialog h2')?.textContent")
+                           == "New Connection", "the connection dialog")
+                self.screenshot(f"ui-{theme}-dialog")
+                self.click_button_reading("Private Key")
+                wait_until(lambda: self.run_script("return document.getElementById('keyPath')?.value") == "~/.ssh/id_rsa",
+                           "the key fields")
+                self.screenshot(f"ui-{theme}-dialog-key")
+                self.click(".btn-cancel")
+
+                self.click(".sidebar-server")
+                wait_until(lambda: self.run_script("return document.getElementById('host')?.value")
+                           == SAVED_SERVERS[0]["host"], "the dialog filled from the saved server")
+                self.screenshot(f"ui-{theme}-dialog-saved")
+                self.click(".btn-cancel")
+
+                self.click(".sidebar-toggle")
+                wait_until(lambda: self.run_script("return document.querySelectorAll('.sidebar-server-icon').length") == 2,
+                           "the collapsed sidebar")
+                self.screenshot(f"ui-{theme}-sidebar-collapsed")
+                self.click(".sidebar-toggle")
+        finally:
+            self.run_script("localStorage.removeItem('termwick-servers'); localStorage.setItem('termwick-theme', 'dark'); "
+                            "return null")
+
+
+SAVED_SERVERS = [
+    {"name": "production web server with a long name", "host": "web.example.com", "port": 22, "username": "deploy",
+     "authType": "key", "keyPath": "~/.ssh/id_ed25519", "id": "0b6f1c2e-8d1a-4e1b-9f6a-2c3d4e5f6a7b",
+     "createdAt": "2026-01-02T03:04:05.006Z"},
+    {"name": "db", "host": "db.example.com", "port": 2222, "username": "admin", "authType": "password",
+     "id": "5d0f7c1e-2b3a-4c5d-8e9f-0a1b2c3d4e5f", "createdAt": "2026-01-02T03:04:05.006Z"},
+]
 
 
 if __name__ == "__main__":

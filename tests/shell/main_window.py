@@ -7,8 +7,16 @@ import subprocess
 from shell_fixture import ENTER, Session, wait_until
 
 CONTROL = "\ue009"
-RELEASE_MODIFIERS = "\ue000"
-SELECT_ALL_AND_DELETE = CONTROL + "a" + RELEASE_MODIFIERS + "\ue003"
+BACKSPACE = "\ue003"
+
+
+def with_control(key):
+    """The key pressed with Control held; a second Control releases it (this driver loses what
+    follows the release-all key)."""
+    return CONTROL + key + CONTROL
+
+
+SELECT_ALL_AND_DELETE = with_control("a") + BACKSPACE
 
 # The view of index i (None: the one shown), as the xterm element of that tab's terminal.
 _VIEW = """
@@ -41,6 +49,20 @@ class MainWindow:
 
     def close(self):
         self.session.close()
+
+    def reset(self, width, height):
+        """Back to a page as at a first start: tabs closed, storage cleared, the page loaded again."""
+        if self.exists(".dialog .btn-cancel"):
+            wait_until(lambda: self.run("return !document.querySelector('.dialog .btn-cancel').disabled"),
+                       "the dialog's Cancel")
+            self.click(".dialog .btn-cancel")
+        while self.tabs():
+            self.close_tab(0)
+        self.run("localStorage.clear(); return null")
+        self.session.refresh()
+        wait_until(lambda: self.run("return document.querySelector('.app') !== null"), "the main page")
+        self.session.set_rect(width=width, height=height)
+        self.commands_typed = 0
 
     def run(self, script, *args):
         return self.session.run(script, *args)
@@ -122,9 +144,17 @@ class MainWindow:
         self.open_dialog()
         self.fill_dialog(server, login, save, name)
         self.submit()
-        wait_until(lambda: len(self.tabs()) == count + 1 and not self.exists(".dialog-overlay"), "the new tab")
+        self.wait_for_new_tab(count)
         self.wait_for_prompt(count)
         return count
+
+    def wait_for_new_tab(self, count):
+        """Waits for tab number count + 1 with the dialog gone; a failure shows what the dialog shows."""
+        try:
+            wait_until(lambda: len(self.tabs()) == count + 1 and not self.exists(".dialog-overlay"), "the new tab")
+        except AssertionError as failure:
+            raise AssertionError(f"{failure}; the dialog: {self.text('.dialog')!r}, "
+                                 f"its fields: {self.field_values()}") from None
 
     # Tabs and terminals.
 

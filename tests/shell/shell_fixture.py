@@ -104,6 +104,10 @@ class Session:
         """Runs script in the current window; a returned promise is awaited."""
         return self._request("POST", self.base + "/execute/sync", {"script": script, "args": list(args)})
 
+    def refresh(self):
+        """Loads the page again and waits until it has loaded."""
+        self._request("POST", self.base + "/refresh", {})
+
     def set_script_timeout(self, seconds):
         self._request("POST", self.base + "/timeouts", {"script": int(seconds * 1000)})
 

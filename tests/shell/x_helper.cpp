@@ -3,9 +3,10 @@
 // with a mouse button, or moves the pointer; and looks at the screen: saves a picture of it,
 // prints the frame that the window manager draws around the window of a title (left right top
 // bottom), counts the windows of a title, prints the name of the pointer's cursor, or counts the
-// pop-up windows (menus) shown.
-#include <gdk/gdk.h>
+// pop-up windows (menus) shown; or owns the clipboard with the text read from standard input,
+// printing "ready" once it does, for at most SECONDS.
 #include <gdk/gdkx.h>
+#include <gtk/gtk.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -24,7 +27,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: x_helper key KEYS | click X Y [BUTTON] | drag X Y TO_X TO_Y | move X Y | cursor | popups\n"
-    "     | screenshot FILE.png | frame TITLE | count TITLE\n";
+    "     | screenshot FILE.png [X Y WIDTH HEIGHT] | frame TITLE | count TITLE | clipboard SECONDS\n";
 constexpr int kDragSteps = 10;
 constexpr auto kStepPause = std::chrono::milliseconds(20);  // lets the window manager follow the pointer
 
@@ -216,14 +219,19 @@ int print_frame(const char* title) {
     return 1;
 }
 
-int screenshot(const char* file) {
+int number(const char* text) { return std::atoi(text); }
+
+// The whole screen, or the area given as x, y, width and height.
+int screenshot(const char* file, char** area) {
     if (!gdk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "x_helper: cannot open the display\n");
         return 1;
     }
     GdkWindow* root = gdk_get_default_root_window();
     GdkPixbuf* picture =
-        gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
+        area != nullptr
+            ? gdk_pixbuf_get_from_window(root, number(area[0]), number(area[1]), number(area[2]), number(area[3]))
+            : gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
     GError* error = nullptr;
     const bool saved = picture != nullptr && gdk_pixbuf_save(picture, file, "png", &error, nullptr);
     if (!saved) {
@@ -232,7 +240,25 @@ int screenshot(const char* file) {
     return saved ? 0 : 1;
 }
 
-int number(const char* text) { return std::atoi(text); }
+int own_clipboard(int seconds) {
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "x_helper: cannot open the display\n");
+        return 1;
+    }
+    const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.data(), static_cast<gint>(text.size()));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    g_timeout_add_seconds(
+        static_cast<guint>(seconds),
+        [](gpointer) {
+            gtk_main_quit();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    gtk_main();
+    return 0;
+}
 
 }  // namespace
 
@@ -256,8 +282,11 @@ int main(int argc, char** argv) {
     if (argc == 2 && command == "popups") {
         return print_popups();
     }
-    if (argc == 3 && command == "screenshot") {
-        return screenshot(argv[2]);
+    if ((argc == 3 || argc == 7) && command == "screenshot") {
+        return screenshot(argv[2], argc == 7 ? argv + 3 : nullptr);
+    }
+    if (argc == 3 && command == "clipboard") {
+        return own_clipboard(number(argv[2]));
     }
     if (argc == 3 && command == "count") {
         return print_count(argv[2]);

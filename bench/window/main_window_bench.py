@@ -1,0 +1,317 @@
+"""The main window, measured in the real program under Xvfb against the fixture's sshd on
+loopback, each figure beside a reference from the same run:
+  - terminal output end to end (a stream printed by cat on the server, until its last line is on
+    the screen), beside xterm.js alone fed the same chunks from memory in the same window, and
+    beside the output reader's design ceiling;
+  - keystroke echo (key pressed until its echo is on the screen) in one tab while another tab
+    streams, beside the same with nothing streaming;
+  - Connect pressed until the first prompt is on the screen, beside `ssh -tt` until its first
+    prompt byte.
+Usage: python3 bench/window/main_window_bench.py BUILD_FOLDER [MB]"""
+
+import os
+import pty
+import re
+import select
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, os.path.join(REPO, "tests", "shell"))
+
+from main_window import Login, MainWindow, with_control  # noqa: E402
+from shell_fixture import ENTER, Display, Driver, ProgramEnvironment, wait_until  # noqa: E402
+from sshd_fixture import SshServer  # noqa: E402
+
+XTERM_SCRIPT = os.path.join(REPO, "ui", "node_modules", "@xterm", "xterm", "lib", "xterm.js")
+READER_SOURCE = os.path.join(REPO, "src", "ssh", "output_reader.cpp")
+ECHO_KEYS = 60
+CONNECTS = 8
+END_MARK = "$((1000 + 234))-end"  # printed as 1234-end, so the typed line never matches
+
+# Resolves with the time the screen of the terminal shown first holds a row `done(rows)` accepts,
+# measured from the performance.now() value the caller records in window.benchStart.
+WATCH_SCREEN = """
+    const done = new Function('rows', arguments[0]);
+    const screen = () => {
+        const view = [...document.querySelectorAll('.terminal-container .xterm')].find(v => v.offsetParent !== null);
+        return view ? [...view.querySelectorAll('.xterm-rows > div')].map(r => r.textContent.replace(/\\u00a0/g, ' ').trimEnd()) : [];
+    };
+    window.benchSeen = new Promise(resolve => {
+        const observer = new MutationObserver(() => {
+            if (done(screen())) {
+                const seen = performance.now();
+                observer.disconnect();
+                requestAnimationFrame(() => resolve({seen: seen - window.benchStart, painted: performance.now() - window.benchStart}));
+            }
+        });
+        observer.observe(document.body, {subtree: true, childList: true, characterData: true});
+    });
+    return null"""
+
+# Records performance.now() in window.benchStart at the next event of a kind, in the capture phase.
+MARK_START_AT = """
+    window.benchStart = undefined;
+    document.addEventListener(arguments[0], () => { window.benchStart ??= performance.now(); }, {capture: true, once: true});
+    return null"""
+
+
+def reader_ceiling():
+    """The most a terminal connection's reader hands on: one buffer per pass, in bytes per second."""
+    with open(READER_SOURCE) as source:
+        text = source.read()
+    buffer = int(re.search(r"kReadBufferBytes\s*=\s*([\d']+)", text).group(1).replace("'", ""))
+    interval = int(re.search(r"kPassInterval\{(\d+)\}", text).group(1))
+    return buffer / (interval / 1000)
+
+
+def make_stream(folder, size):
+    """Text like a build log: numbered lines, some coloured, some with UTF-8."""
+    path = os.path.join(folder, "stream.txt")
+    lines = []
+    for n in range(1000):
+        body = f"{n:06d} compiling module_{n % 97:02d}/source_{n:04d}.cpp -O2 -Wall -Wextra"
+        if n % 10 == 0:
+            body = f"\033[32m{body}\033[0m warning: ünused variable ‘x’"
+        lines.append(body.ljust(100)[:120] + "\n")
+    block = "".join(lines).encode()
+    with open(path, "wb") as stream:
+        written = 0
+        while written < size:
+            part = block[:size - written]
+            stream.write(part)
+            written += len(part)
+    os.chmod(path, 0o644)
+    return path
+
+
+def median_p95(values):
+    ordered = sorted(values)
+    return statistics.median(ordered), ordered[min(len(ordered) - 1, round(0.95 * (len(ordered) - 1)))]
+
+
+class Bench:
+    def __init__(self, build, megabytes):
+        self.build, self.size = build, int(megabytes * 1_000_000)
+        self.display = Display()
+        self.server = SshServer(os.path.join(build, "tests", "fixtures", "termwick_sshd_fixture"))
+        self.environment = ProgramEnvironment(self.display)
+        self.driver = Driver(self.environment)
+        self.folder = tempfile.mkdtemp(prefix="termwick-window-bench-")
+        os.chmod(self.folder, 0o755)
+        self.window = None
+
+    def close(self):
+        if self.window:
+            self.window.close()
+        self.driver.close()
+        self.environment.close()
+        self.server.close()
+        self.display.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def start(self):
+        self.window = MainWindow(self.driver.url, os.path.join(self.build, "tests", "shell", "termwick_ui_test_program"),
+                                 os.path.join(self.build, "tests", "shell", "x_helper"), self.environment.env)
+        self.window.session.set_script_timeout(600)
+
+    def password(self):
+        return Login.by_password(self.server.password)
+
+    def watch(self, done_body):
+        self.window.run(WATCH_SCREEN, done_body)
+
+    def seen(self):
+        return self.window.run("return window.benchSeen")
+
+    def throughput(self):
+        window = self.window
+        stream = make_stream(self.folder, self.size)
+        window.connect(self.server, self.password())
+        rows, columns = map(int, window.command("stty size")[0].split())
+        window.run("""
+            window.benchPayloads = [];
+            window.addEventListener('termwick-shell-event', e => {
+                if (e.detail.name.startsWith('ssh-data-')) window.benchPayloads.push(e.detail.payload);
+            });
+            return null""")
+        window.run(MARK_START_AT, "keydown")
+        self.watch("return rows.includes('1234-end')")
+        window.type(f"cat {stream}; echo {END_MARK}" + ENTER)
+        ours = self.seen()
+        window.run("window.benchPayloads.push(null); return null")  # what came after the stream
+
+        with open(XTERM_SCRIPT) as script:
+            window.run("(0, eval)(arguments[0]); return null", script.read())
+        reference = {}
+        for paced in (False, True):
+            reference[paced] = window.run("""
+                const paced = arguments[0];
+                const end = window.benchPayloads.indexOf(null);
+                const chunks = window.benchPayloads.slice(0, end).map(p => Uint8Array.from(JSON.parse(p)));
+                const live = [...document.querySelectorAll('.terminal-container .xterm')].find(v => v.offsetParent !== null);
+                const box = live.parentElement.getBoundingClientRect();
+                const holder = document.createElement('div');
+                Object.assign(holder.style, {position: 'fixed', left: box.left + 'px', top: box.top + 'px',
+                    width: box.width + 'px', height: box.height + 'px', zIndex: 1000});
+                document.body.appendChild(holder);
+                const term = new Terminal({cursorBlink: true, fontSize: 14, scrollback: 10000, allowProposedApi: true,
+                    fontFamily: '"Cascadia Code", "Fira Code", "JetBrains Mono", Consolas, monospace',
+                    theme: {background: '#1a1b26', foreground: '#a9b1d6'}});
+                term.open(holder);
+                term.resize(arguments[1], arguments[2]);
+                const bytes = chunks.reduce((n, c) => n + c.length, 0);
+                return new Promise(resolve => requestAnimationFrame(() => {
+                    const start = performance.now();
+                    const finish = () => requestAnimationFrame(() => {
+                        const ms = performance.now() - start;
+                        term.dispose();
+                        holder.remove();
+                        resolve({ms, bytes, chunks: chunks.length});
+                    });
+                    if (!paced) {
+                        chunks.forEach((c, i) => term.write(c, i === chunks.length - 1 ? finish : undefined));
+                        return;
+                    }
+                    let next = 0;
+                    const feed = () => {
+                        const last = next === chunks.length - 1;
+                        term.write(chunks[next++], last ? finish : undefined);
+                        if (!last) setTimeout(feed, 10);
+                    };
+                    feed();
+                }));""", paced, columns, rows)
+        window.run("window.benchPayloads = []; return null")
+        window.close_tab(0)
+        return ours, reference
+
+    def echo_latency(self, streaming):
+        """Per key: key pressed until its echo is on the screen of the tab shown, in ms."""
+        window = self.window
+        window.connect(self.server, self.password())
+        if streaming:
+            stream = os.path.join(self.folder, "stream.txt")
+            window.type(f"cat {stream} {stream} {stream}" + ENTER)
+            window.connect(self.server, self.password())
+        window.type("x")  # dash echoes through the terminal driver: wait for the first to settle
+        window.wait_for_rows(lambda rows: [r for r in rows if r][-1:] == ["$ x"], "the first echo")
+        typed = "x"
+        latencies = []
+        for n in range(ECHO_KEYS):
+            key = "abcdefghijklmnopqrstuvwxyz"[n % 26]
+            typed += key
+            window.run(MARK_START_AT, "keydown")
+            self.watch(f"return rows.filter(r => r).slice(-1)[0] === {('$ ' + typed)!r}")
+            window.type(key)
+            latencies.append(self.seen()["painted"])
+            if len(typed) > 40:
+                window.type(with_control("u") + "x")  # the terminal driver's line kill, then a fresh line
+                window.wait_for_rows(lambda rows: [r for r in rows if r][-1:] == ["$ x"], "the echo on a fresh line")
+                typed = "x"
+        for _ in range(len(window.tabs())):
+            window.close_tab(0)
+        return latencies
+
+    def connect_times(self):
+        """Connect pressed until the new tab's first prompt is painted, in ms; the first, which
+        records the host key, is left out."""
+        window = self.window
+        times = []
+        for n in range(CONNECTS + 1):
+            window.open_dialog()
+            window.fill_dialog(self.server, Login.by_key(self.server.ed25519_key))
+            window.run(MARK_START_AT, "click")
+            self.watch("const filled = rows.filter(r => r); return filled.length > 0 && filled[filled.length - 1] === '$'")
+            window.submit()
+            result = self.seen()
+            wait_until(lambda: len(window.tabs()) == 1, "the tab")
+            window.close_tab(0)
+            if n > 0:
+                times.append(result["painted"])
+        return times
+
+    def ssh_connect_times(self):
+        """`ssh -tt` with the same key: started until the first prompt byte, in ms."""
+        times = []
+        for n in range(CONNECTS + 1):
+            command = ["ssh", "-tt", "-F", "/dev/null", "-i", self.server.ed25519_key, "-p", str(self.server.port),
+                       "-o", "StrictHostKeyChecking=no", "-o", f"UserKnownHostsFile={self.folder}/known_hosts",
+                       "-o", "BatchMode=yes", "-o", "IdentitiesOnly=yes", f"{self.server.user}@{self.server.host}"]
+            leader, follower = pty.openpty()
+            start = time.monotonic()
+            process = subprocess.Popen(command, stdin=follower, stdout=follower, stderr=follower)
+            os.close(follower)
+            seen = b""
+            deadline = start + 20
+            while b"$ " not in seen and time.monotonic() < deadline:
+                ready, _, _ = select.select([leader], [], [], 0.5)
+                if ready:
+                    seen += os.read(leader, 65536)
+            elapsed = (time.monotonic() - start) * 1000
+            os.write(leader, b"exit\r")
+            process.wait(timeout=20)
+            os.close(leader)
+            if b"$ " not in seen:
+                raise RuntimeError("ssh -tt showed no prompt: " + seen.decode(errors="replace"))
+            if n > 0:
+                times.append(elapsed)
+        return times
+
+
+def report_throughput(ours, reference, megabytes):
+    flat, paced = reference[False], reference[True]
+    rate = lambda ms: flat["bytes"] / ms / 1000  # MB/s
+    ceiling = reader_ceiling() / 1e6
+    ours_rate = rate(ours["painted"])
+    print(f"(a) terminal output: {megabytes:g} MB file, {flat['bytes'] / 1e6:.1f} MB on the terminal"
+          f" in {flat['chunks']} chunks")
+    print(f"    ours, cat on the server to the last line painted   {ours_rate:6.2f} MB/s")
+    print(f"    xterm.js alone, same chunks from memory, flat out  {rate(flat['ms']):6.2f} MB/s"
+          f"   ours = {100 * ours_rate / rate(flat['ms']):.0f} %")
+    print(f"    xterm.js alone, same chunks, one per 10 ms         {rate(paced['ms']):6.2f} MB/s"
+          f"   ours = {100 * ours_rate / rate(paced['ms']):.0f} %")
+    print(f"    the output reader's design ceiling                 {ceiling:6.2f} MB/s"
+          f"   ours = {100 * ours_rate / ceiling:.0f} %")
+
+
+def report_echo(idle, busy):
+    print(f"(b) keystroke echo, key pressed to echo painted, {len(busy)} keys")
+    for name, values in (("while another tab streams", busy), ("with nothing streaming", idle)):
+        median, p95 = median_p95(values)
+        print(f"    {name:26} median {median:6.1f} ms   95th percentile {p95:6.1f} ms")
+
+
+def report_connect(ours, reference):
+    print(f"(c) connect to the first prompt, median of {len(ours)} (after one that records the host key)")
+    print(f"    ours, Connect pressed to the prompt painted   {statistics.median(ours):6.1f} ms"
+          f"   (min {min(ours):.1f}, max {max(ours):.1f})")
+    print(f"    ssh -tt, started to the first prompt byte     {statistics.median(reference):6.1f} ms"
+          f"   (min {min(reference):.1f}, max {max(reference):.1f})")
+    print(f"    ours / ssh -tt = {statistics.median(ours) / statistics.median(reference):.2f}")
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    megabytes = float(sys.argv[2]) if len(sys.argv) > 2 else 30
+    bench = Bench(sys.argv[1], megabytes)
+    try:
+        bench.start()
+        rect = bench.window.session.rect()
+        print(f"window {rect['width']}x{rect['height']}; stream {megabytes:g} MB")
+        ours, reference = bench.throughput()
+        report_throughput(ours, reference, megabytes)
+        idle = bench.echo_latency(streaming=False)
+        busy = bench.echo_latency(streaming=True)
+        report_echo(idle, busy)
+        report_connect(bench.connect_times(), bench.ssh_connect_times())
+    finally:
+        bench.close()
+
+
+if __name__ == "__main__":
+    main()

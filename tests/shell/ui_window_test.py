@@ -54,8 +54,11 @@ class MainPageTest(unittest.TestCase):
         return self.run_script("return document.documentElement.getAttribute('data-theme') || 'dark'")
 
     def screenshot(self, name):
-        # Let the page paint what changed before the screen is read.
-        self.run_script("return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(null))))")
+        # Let the page end its style transitions and paint what changed before the screen is read.
+        self.run_script("""
+            const transitions = document.getAnimations().filter(a => a instanceof CSSTransition);
+            return Promise.all(transitions.map(a => a.finished.catch(() => null)))
+                .then(() => new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(null)))))""")
         path = os.path.join(OUTPUT, name + ".png")
         subprocess.run([X_HELPER, "screenshot", path], env=environment.env, check=True)
         self.assertGreater(os.path.getsize(path), 0)

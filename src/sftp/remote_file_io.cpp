@@ -22,6 +22,8 @@ constexpr unsigned long kWriteFlags = LIBSSH2_FXF_WRITE | LIBSSH2_FXF_CREAT | LI
 constexpr std::size_t kReadChunk = 2 * 1024 * 1024;
 // glibc's largest mmap threshold: blocks this large get a mapping of their own.
 constexpr std::size_t kHugePageAdviceMin = 32 * 1024 * 1024;
+// The most an announced size reserves at once; larger files grow the buffer as they arrive.
+constexpr uint64_t kLargestReservation = 1024 * 1024 * 1024;
 // Room past the announced size, so the read that finds the end needs no new buffer.
 constexpr std::size_t kEndOfFileRoom = 64 * 1024;
 
@@ -38,18 +40,17 @@ void advise_huge_pages(std::vector<uint8_t>& bytes) {
     madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-// Reserves address space for the size the server announces, which commits no memory until bytes
-// arrive; a size that cannot be had is only a hint.
+// Reserves address space for the size the server announces, up to a bound: the reservation
+// commits no memory until bytes arrive, and the bound keeps a size that lies from taking more
+// than that of address space (or of a sanitizer's shadow). A size that cannot be had is only a hint.
 void reserve_for_announced_size(LIBSSH2_SFTP_HANDLE* file, std::vector<uint8_t>& bytes) {
     LIBSSH2_SFTP_ATTRIBUTES attributes{};
     if (libssh2_sftp_fstat_ex(file, &attributes, 0) != 0 || !(attributes.flags & LIBSSH2_SFTP_ATTR_SIZE)) {
         return;
     }
-    if (attributes.filesize > bytes.max_size() - kEndOfFileRoom) {
-        return;
-    }
     try {
-        bytes.reserve(static_cast<std::size_t>(attributes.filesize) + kEndOfFileRoom);
+        bytes.reserve(static_cast<std::size_t>(std::min<uint64_t>(attributes.filesize, kLargestReservation)) +
+                      kEndOfFileRoom);
     } catch (const std::bad_alloc&) {
         return;
     } catch (const std::length_error&) {

@@ -5,9 +5,10 @@ interface IconProps {
   size?: number;
 }
 
-function LineIcon({ size = 16, children }: IconProps & { children: ReactNode }) {
+function LineIcon({ size = 16, className, children }: IconProps & { className?: string; children: ReactNode }) {
   return (
     <svg
+      className={className}
       width={size}
       height={size}
       viewBox="0 0 24 24"
@@ -71,5 +72,35 @@ export const PaperPlaneIcon = ({ size }: IconProps) => (
 export const HeartIcon = ({ size }: IconProps) => (
   <LineIcon size={size}>
     <path d="M20.8 4.6a5.5 5.5 0 0 0-7.8 0L12 5.7l-1-1.1a5.5 5.5 0 0 0-7.8 7.8l1 1.1L12 21l7.8-7.5 1-1.1a5.5 5.5 0 0 0 0-7.8z" />
+  </LineIcon>
+);
+
+export const SaveIcon = ({ size }: IconProps) => (
+  <LineIcon size={size}>
+    <path d="M19 21H5a2 2 0 0 1-2-2V5a2 2 0 0 1 2-2h11l5 5v11a2 2 0 0 1-2 2z" />
+    <polyline points="17 21 17 13 7 13 7 21" />
+    <polyline points="7 3 7 8 15 8" />
+  </LineIcon>
+);
+
+/** Turns while something is under way. */
+export const SpinnerIcon = ({ size }: IconProps) => (
+  <LineIcon size={size} className="spinning">
+    <path d="M21 12a9 9 0 1 1-6.22-8.56" />
+  </LineIcon>
+);
+
+export const ReloadIcon = ({ size }: IconProps) => (
+  <LineIcon size={size}>
+    <path d="M21 12a9 9 0 1 1-2.64-6.36" />
+    <polyline points="21 3 21 9 15 9" />
+  </LineIcon>
+);
+
+export const AlertCircleIcon = ({ size }: IconProps) => (
+  <LineIcon size={size}>
+    <circle cx="12" cy="12" r="10" />
+    <line x1="12" y1="8" x2="12" y2="12" />
+    <line x1="12" y1="16" x2="12.01" y2="16" />
   </LineIcon>
 );

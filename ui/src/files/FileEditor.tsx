@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "re
 import { AlertCircleIcon, CloseIcon, ReloadIcon, SaveIcon, SpinnerIcon } from "../components/icons";
 import { dialog } from "../shell";
 import { sftpReadFile, sftpWriteFile } from "./fileCommands";
-import { fileNameOf, getFileExtension } from "./fileNames";
+import { getFileExtension } from "./fileHelpers";
 import { languageForExtension } from "./languageForExtension";
 import "./monacoLoader";
 
@@ -40,6 +40,9 @@ interface EditorError {
   text: string;
   during: "load" | "save";
 }
+
+/** The part of a path after its last "/"; empty when the path ends with "/". */
+const fileNameOf = (path: string) => path.slice(path.lastIndexOf("/") + 1);
 
 const failureText = (error: unknown) => (typeof error === "string" ? error : String(error));
 

@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { fileNameOf, getFileExtension } from "./fileNames";
+import { getFileExtension } from "./fileHelpers";
 import { languageForExtension } from "./languageForExtension";
 
-const languageOfPath = (path: string) => languageForExtension(getFileExtension(fileNameOf(path)));
+const languageOfPath = (path: string) => languageForExtension(getFileExtension(path.slice(path.lastIndexOf("/") + 1)));
 
 describe("the editor's language for a remote path", () => {
   it.each([

@@ -1,11 +1,11 @@
 // Line icons drawn in the current text colour.
 import type { ReactNode } from "react";
 
-interface IconProps {
+export interface IconProps {
   size?: number;
 }
 
-function LineIcon({ size = 16, children }: IconProps & { children: ReactNode }) {
+export function LineIcon({ size = 16, children }: IconProps & { children: ReactNode }) {
   return (
     <svg
       width={size}

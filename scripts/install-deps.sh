@@ -8,6 +8,8 @@ packages=(
     build-essential cmake ninja-build pkg-config dpkg-dev clang libclang-rt-14-dev
     nlohmann-json3-dev libicu-dev libssl-dev zlib1g-dev libbrotli-dev
     libgtk-3-dev libwebkit2gtk-4.1-dev libgdk-pixbuf-2.0-dev
+    # the pages' texts: the language choices show flags
+    fonts-noto-color-emoji
     # tests
     googletest libgtest-dev openssh-server openssh-client openssh-sftp-server python3-asyncssh
     python3 xvfb xauth openbox webkit2gtk-driver libxtst-dev libx11-dev

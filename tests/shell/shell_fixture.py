@@ -13,6 +13,8 @@ import urllib.request
 
 SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
 WAIT_SECONDS = 20
+ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
+ENTER = "\ue007"
 
 
 def free_port():
@@ -102,6 +104,9 @@ class Session:
         """Runs script in the current window; a returned promise is awaited."""
         return self._request("POST", self.base + "/execute/sync", {"script": script, "args": list(args)})
 
+    def set_script_timeout(self, seconds):
+        self._request("POST", self.base + "/timeouts", {"script": int(seconds * 1000)})
+
     def call(self, command, args=None):
         """Calls a command through the shell's script interface: {"ok": bool, "value": answer or text}."""
         return self.run("return shellTest.settle(shellTest.shell.invoke(arguments[0], arguments[1]));",
@@ -110,6 +115,24 @@ class Session:
     def wait_for_page(self):
         wait_until(lambda: self.run("return document.getElementById('status')?.textContent") == "ready",
                    "the test page")
+
+    def element(self, css):
+        """The first element the selector finds, as a reference that scripts also take as an argument."""
+        return self._request("POST", self.base + "/element", {"using": "css selector", "value": css})
+
+    def _element_path(self, element):
+        return f"{self.base}/element/{element[ELEMENT_KEY]}"
+
+    def click(self, element):
+        """A pointer click in the middle of the element, as a user makes it."""
+        self._request("POST", self._element_path(element) + "/click", {})
+
+    def clear(self, element):
+        self._request("POST", self._element_path(element) + "/clear", {})
+
+    def send_keys(self, element, text):
+        """Focuses the element and types the text key by key (ENTER and the like are key codes)."""
+        self._request("POST", self._element_path(element) + "/value", {"text": text})
 
     def window_handles(self):
         return self._request("GET", self.base + "/window/handles")

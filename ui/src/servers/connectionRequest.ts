@@ -19,3 +19,11 @@ export function authenticationArguments(request: ConnectionRequest) {
     passphrase: orNull(request.passphrase),
   };
 }
+
+/** The request as the connect commands take it, in their argument order. */
+export const connectionArguments = (request: ConnectionRequest) => ({
+  host: request.host,
+  port: request.port,
+  username: request.username,
+  ...authenticationArguments(request),
+});

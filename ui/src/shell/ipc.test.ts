@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { invoke, listen } from ".";
+import { UNCLAIMED_EVENT_LIMITS } from "./ipc";
 import { emitShellEvent, installFakeShell, sentCommands } from "../test/fakeShell";
 
 afterEach(() => {
@@ -85,11 +86,93 @@ describe("listen", () => {
   it("logs a payload that is not JSON and keeps listening", async () => {
     const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
     const handler = vi.fn();
-    const stop = await listen("tick", handler);
-    emitShellEvent("tick", "{broken");
-    emitShellEvent("tick", "3");
-    expect(consoleError).toHaveBeenCalledWith("Invalid shell event payload:", "tick");
+    const stop = await listen("tock", handler);
+    emitShellEvent("tock", "{broken");
+    emitShellEvent("tock", "3");
+    expect(consoleError).toHaveBeenCalledWith("Invalid shell event payload:", "tock");
     expect(handler).toHaveBeenCalledExactlyOnceWith(3);
     stop();
+  });
+});
+
+describe("events that arrive before their first listener", () => {
+  const defaultLimits = { ...UNCLAIMED_EVENT_LIMITS };
+  afterEach(() => Object.assign(UNCLAIMED_EVENT_LIMITS, defaultLimits));
+
+  const received = (handler: ReturnType<typeof vi.fn>) => handler.mock.calls.map(([payload]) => payload);
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  it("are handed in order to the first listener, before any later event, and only once", async () => {
+    emitShellEvent("early-1", "[1]");
+    emitShellEvent("early-other", "[9]");
+    emitShellEvent("early-1", "[2]");
+    const first = vi.fn();
+    const stopFirst = await listen("early-1", first);
+    emitShellEvent("early-1", "[3]");
+    expect(received(first)).toEqual([[1], [2], [3]]);
+
+    const second = vi.fn();
+    const stopSecond = await listen("early-1", second);
+    emitShellEvent("early-1", "[4]");
+    expect(received(second)).toEqual([[4]]);
+    stopFirst();
+    stopSecond();
+  });
+
+  it("queue newer events behind the backlog until it is handed over", async () => {
+    emitShellEvent("early-2", '"a"');
+    const handler = vi.fn();
+    const registration = listen("early-2", handler);
+    emitShellEvent("early-2", '"b"');
+    const stop = await registration;
+    emitShellEvent("early-2", '"c"');
+    expect(received(handler)).toEqual(["a", "b", "c"]);
+    stop();
+  });
+
+  it("reach every listener registered in the same turn, so one removed at once loses nothing", async () => {
+    emitShellEvent("early-3", "1");
+    const dropped = vi.fn();
+    const kept = vi.fn();
+    const droppedRegistration = listen("early-3", dropped);
+    const keptRegistration = listen("early-3", kept);
+    (await droppedRegistration)();
+    await settle();
+    expect(received(kept)).toEqual([1]);
+    (await keptRegistration)();
+  });
+
+  it("are kept again once a name has no listener left", async () => {
+    const first = vi.fn();
+    (await listen("early-4", first))();
+    emitShellEvent("early-4", "5");
+    const next = vi.fn();
+    const stop = await listen("early-4", next);
+    await settle();
+    expect(received(first)).toEqual([]);
+    expect(received(next)).toEqual([5]);
+    stop();
+  });
+
+  it.each([
+    ["events per name", { eventsPerName: 3 }, ["a1", "a2", "a3", "a4", "a5"], { a: ["a3", "a4", "a5"] }],
+    ["characters per name", { charactersPerName: 8 }, ["a1", "a2", "a3"], { a: ["a2", "a3"] }],
+    ["names", { names: 2 }, ["a1", "b1", "a2", "c1"], { a: [], b: ["b1"], c: ["c1"] }],
+    ["characters", { characters: 12 }, ["a1", "b1", "c1", "c2"], { a: [], b: ["b1"], c: ["c1", "c2"] }],
+    ["characters, the growing name being the oldest", { characters: 12 }, ["a1", "b1", "a2", "a3"], { a: ["a1", "a2", "a3"], b: [] }],
+  ])("are bounded by the %s, the oldest going first", async (_limit, limits, sent, expected) => {
+    Object.assign(UNCLAIMED_EVENT_LIMITS, limits);
+    const prefix = `bounded-${_limit}-`;
+    // Each payload is a JSON text of 4 characters, such as "a1".
+    for (const payload of sent) {
+      emitShellEvent(prefix + payload[0], JSON.stringify(payload));
+    }
+    for (const [name, payloads] of Object.entries(expected)) {
+      const handler = vi.fn();
+      const stop = await listen(prefix + name, handler);
+      await settle();
+      expect(received(handler), name).toEqual(payloads);
+      stop();
+    }
   });
 });

@@ -1,0 +1,21 @@
+// The terminal commands and events, as the pages call them.
+import { connectionArguments, type ConnectionRequest } from "../servers/connectionRequest";
+import { invoke, listen } from "../shell";
+
+/** Resolves to the new connection's id. */
+export const sshConnect = (request: ConnectionRequest) => invoke<string>("ssh_connect", connectionArguments(request));
+
+export const sshDisconnect = (connectionId: string) => invoke<null>("ssh_disconnect", { connectionId });
+
+export const sshWrite = (connectionId: string, data: Uint8Array) =>
+  invoke<null>("ssh_write", { connectionId, data: Array.from(data) });
+
+export const sshResize = (connectionId: string, cols: number, rows: number) =>
+  invoke<null>("ssh_resize", { connectionId, cols, rows });
+
+/** Calls back with each piece of output, as byte values. */
+export const listenSshData = (connectionId: string, callback: (data: number[]) => void) =>
+  listen<number[]>(`ssh-data-${connectionId}`, callback);
+
+export const listenSshClosed = (connectionId: string, callback: () => void) =>
+  listen(`ssh-closed-${connectionId}`, () => callback());

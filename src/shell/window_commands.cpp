@@ -136,6 +136,29 @@ public:
     }
 };
 
+// One dropped path: its name and bytes, or that it is a folder, or why it cannot be read.
+nlohmann::json dropped_file(const std::string& path) {
+    gchar* name = g_path_get_basename(path.c_str());
+    nlohmann::json entry = {{"name", name}};
+    g_free(name);
+    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+        entry["folder"] = true;
+        return entry;
+    }
+    gchar* contents = nullptr;
+    gsize size = 0;
+    GError* error = nullptr;
+    if (!g_file_get_contents(path.c_str(), &contents, &size, &error)) {
+        entry["error"] = error->message;
+        g_error_free(error);
+        return entry;
+    }
+    entry["data"] = std::vector<std::uint8_t>(contents, contents + size);
+    g_free(contents);
+    return entry;
+}
+
+// A folder or an unreadable file is answered as such, so the other dropped files still go.
 class DropCommands : public ShellPlugin {
 public:
     std::string_view area() const override { return "drop"; }
@@ -146,19 +169,7 @@ public:
         }
         auto files = nlohmann::json::array();
         for (const auto& path : call.window.take_dropped_paths()) {
-            gchar* contents = nullptr;
-            gsize size = 0;
-            GError* error = nullptr;
-            if (!g_file_get_contents(path.c_str(), &contents, &size, &error)) {
-                call.answer->reject("Failed to read the dropped file " + path + ": " + error->message);
-                g_error_free(error);
-                return true;
-            }
-            gchar* name_part = g_path_get_basename(path.c_str());
-            files.push_back({{"name", name_part},
-                             {"data", std::vector<std::uint8_t>(contents, contents + size)}});
-            g_free(name_part);
-            g_free(contents);
+            files.push_back(dropped_file(path));
         }
         call.answer->resolve(files.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
         return true;

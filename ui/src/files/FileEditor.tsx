@@ -1,9 +1,11 @@
 // One remote file in the code editor: load, edit, save, close.
 import Editor from "@monaco-editor/react";
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
-import { AlertCircleIcon, CloseIcon, ReloadIcon, SaveIcon, SpinnerIcon } from "../components/icons";
+import { CloseIcon } from "../components/icons";
 import { dialog } from "../shell";
 import { sftpReadFile, sftpWriteFile } from "./fileCommands";
+import { AlertCircleIcon, SaveIcon, SpinnerIcon } from "./editorIcons";
+import { RefreshIcon } from "./explorerIcons";
 import { getFileExtension } from "./fileHelpers";
 import { languageForExtension } from "./languageForExtension";
 import "./monacoLoader";
@@ -189,7 +191,7 @@ export function FileEditor({ connectionId, filePath, onClose, isDarkTheme = true
             {isSaving ? <SpinnerIcon size={16} /> : <SaveIcon size={16} />}
           </button>
           <button className="file-editor-btn reload" title="Reload" disabled={isFileLoading} onClick={() => void loadFile()}>
-            <ReloadIcon size={16} />
+            <RefreshIcon size={16} />
           </button>
           <button className="file-editor-btn close" title="Close" onClick={() => void closeEditor()}>
             <CloseIcon size={16} />

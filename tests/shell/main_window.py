@@ -7,8 +7,6 @@ import subprocess
 from shell_fixture import ENTER, Session, wait_until
 
 CONTROL = "\ue009"
-RELEASE_MODIFIERS = "\ue000"
-SELECT_ALL_AND_DELETE = CONTROL + "a" + RELEASE_MODIFIERS + "\ue003"
 
 # The view of index i (None: the one shown), as the xterm element of that tab's terminal.
 _VIEW = """
@@ -87,7 +85,9 @@ class MainWindow:
 
     def type_into(self, selector, text):
         field = self.session.element(selector)
-        self.session.send_keys(field, SELECT_ALL_AND_DELETE + text)
+        # The driver keeps a modifier down to the end of its call, so the selection is a call of its own.
+        self.session.send_keys(field, CONTROL + "a")
+        self.session.send_keys(field, "\ue003" + text)
 
     def field_values(self):
         return self.run("""

@@ -12,7 +12,7 @@ packages=(
     fonts-noto-color-emoji
     # tests
     googletest libgtest-dev openssh-server openssh-client openssh-sftp-server python3-asyncssh
-    python3 xvfb xauth openbox webkit2gtk-driver libxtst-dev libx11-dev
+    python3 xvfb xauth openbox webkit2gtk-driver libxtst-dev libxfixes-dev libx11-dev
 )
 command -v node >/dev/null 2>&1 || packages+=(nodejs npm)
 

@@ -1,7 +1,9 @@
 #include "shell/shell_window.h"
 
 #include "shell/automation.h"
+#include "shell/context_menu.h"
 #include "shell/page_message.h"
+#include "shell/resize_edges.h"
 #include "shell/shell_state.h"
 
 #include <utility>
@@ -85,13 +87,20 @@ ShellWindow::ShellWindow(ShellState& shell, const WindowConfig& config) : shell_
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
     g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
     g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
+    g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    GtkWidget* content = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(content), GTK_WIDGET(view_));
+    if (!config.decorations && config.resizable) {
+        add_resize_edges(GTK_WINDOW(window_), GTK_OVERLAY(content));
+    }
+    gtk_container_add(GTK_CONTAINER(window_), content);
 
     if (const auto uri = embedded_page_uri(config.page)) {
         webkit_web_view_load_uri(view_, uri->c_str());
@@ -142,6 +151,12 @@ gboolean ShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
         }
     }
     return FALSE;
+}
+
+// Nothing is shown when no item is left.
+gboolean ShellWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
+                                      gpointer) {
+    return keep_editing_items(menu) ? FALSE : TRUE;
 }
 
 // Runs before the web view's own handler, which hands the page the drop without its files.

@@ -77,13 +77,30 @@ void create_window(const nlohmann::json& arguments, ShellCall& call) {
     call.answer->resolve("null");
 }
 
+// Whether the button is down now, as the display tells it, not as the events seen so far do.
+bool button_held(GtkWindow* window, int button) {
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+    if (surface == nullptr || button < 1 || button > 5) {
+        return false;
+    }
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_window_get_display(surface)));
+    GdkModifierType state{};
+    gdk_window_get_device_position(surface, pointer, nullptr, nullptr, &state);
+    return (state & (GDK_BUTTON1_MASK << (button - 1))) != 0;
+}
+
 void start_dragging(ShellCall& call) {
     const auto& press = call.window.last_press();
     if (!press) {
         call.answer->reject("no mouse press to start dragging from");
         return;
     }
-    gtk_window_begin_move_drag(call.window.gtk_window(), press->button, press->root_x, press->root_y, press->time);
+    // The page asks after its mousedown; a short click may be over by then, and a move started
+    // without a held button would follow the pointer until the next click.
+    if (button_held(call.window.gtk_window(), press->button)) {
+        gtk_window_begin_move_drag(call.window.gtk_window(), press->button, press->root_x, press->root_y,
+                                   press->time);
+    }
     call.answer->resolve("null");
 }
 

@@ -161,8 +161,9 @@ class Driver:
 
     def __init__(self, environment):
         self.port = free_port()
+        # The program starts in the private folder: a save dialog opens there.
         self.process = subprocess.Popen(["WebKitWebDriver", f"--port={self.port}"], env=environment.env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                        cwd=environment.folder, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.url = f"http://127.0.0.1:{self.port}"
         wait_until(self._answers, "WebKitWebDriver")
 

@@ -1,21 +1,26 @@
 """Drives the shell's test program through WebDriver under a private X display.
-Usage: shell_webdriver_test.py PROGRAM X_HELPER OUTPUT_FOLDER"""
+Usage: shell_webdriver_test.py PROGRAM X_HELPER OUTPUT_FOLDER [TEST_NAME...]"""
 
+import http.server
 import os
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 import unittest
+import urllib.request
 
 from shell_fixture import SCREEN_HEIGHT, SCREEN_WIDTH, WebDriverError, start_desktop, stop_desktop, wait_until
 
-PROGRAM, X_HELPER, OUTPUT = sys.argv[1:4]
+PROGRAM, X_HELPER, OUTPUT = map(os.path.abspath, sys.argv[1:4])
 display = environment = driver = None
 
 
 def setUpModule():
     global display, environment, driver
     display, environment, driver = start_desktop()
+    install_address_recorder(environment.folder, environment.env["XDG_DATA_HOME"], environment.env["XDG_CONFIG_HOME"])
 
 
 def tearDownModule():
@@ -160,25 +165,45 @@ class CapabilityTest(ProgramTest):
 
 class DialogAndFileTest(ProgramTest):
     def test_a_file_can_be_written_only_where_the_save_dialog_chose(self):
-        folder = tempfile.mkdtemp(dir=environment.folder)
-        chosen = os.path.join(folder, "download.bin")
-        other = os.path.join(folder, "other.bin")
+        # The dialog opens in the program's working folder, the private one.
+        chosen = os.path.join(environment.folder, "download.bin")
+        other = os.path.join(environment.folder, "other.bin")
         write = lambda path: self.session.call("shell:fs.write_file", {"path": path, "data": [0, 1, 255]})
         self.assertRefused(write(chosen), "shell:fs.write_file")
 
-        self.session.run("window.saved = shellTest.settle(shellTest.shell.dialog.save("
-                         "{title: 'Save file', defaultPath: arguments[0]})); return null", chosen)
-        # The name field has the focus: Return accepts the proposed path.
-        wait_until(lambda: window_managed("Save file"), "the save dialog")
-        x_helper("key", "Return")
-        self.assertAnswered(self.session.run("return window.saved"), chosen)
-
+        self.assertAnswered(self.save_with_return("download.bin"), chosen)
         self.assertAnswered(write(chosen), None)
         with open(chosen, "rb") as written:
             self.assertEqual(written.read(), bytes([0, 1, 255]))
         self.assertRefused(write(other), "shell:fs.write_file")
         self.assertRefused(write(chosen + "/../download.bin"), "shell:fs.write_file")
         self.assertFalse(os.path.exists(other))
+
+    def test_the_save_dialog_offers_only_the_last_part_of_the_proposed_path(self):
+        elsewhere = tempfile.mkdtemp(dir=environment.folder)
+        for proposed in [os.path.join(elsewhere, "report.txt"), "../../report.txt", "sub/dir/report.txt",
+                         "/etc/report.txt"]:
+            with self.subTest(proposed=proposed):
+                self.assertAnswered(self.save_with_return(proposed), os.path.join(environment.folder, "report.txt"))
+
+    def test_the_save_dialog_offers_no_name_for_a_path_without_one(self):
+        for proposed in ["..", "/", "folder/", "."]:
+            with self.subTest(proposed=proposed):
+                # With no name, Return chooses nothing; Escape then cancels.
+                self.assertEqual(self.save_with_return(proposed, then="Escape"), {"ok": True, "value": None})
+
+    def save_with_return(self, proposed, then=None):
+        """Opens the save dialog with a proposed path, presses Return (and then another key) and
+        gives the settled answer."""
+        self.session.run("window.saved = shellTest.settle(shellTest.shell.dialog.save("
+                         "{title: 'Save file', defaultPath: arguments[0]})); return null", proposed)
+        # The name field has the focus: Return accepts the offered name.
+        wait_until(lambda: window_managed("Save file"), "the save dialog")
+        x_helper("key", "Return")
+        if then:
+            x_helper("key", then)
+        wait_until(lambda: not window_managed("Save file"), "the save dialog to close")
+        return self.session.run("return window.saved")
 
     def test_alert_returns_at_once_and_confirm_answers_later(self):
         # The boxes take the application's name as their title, like the main window.
@@ -190,12 +215,217 @@ class DialogAndFileTest(ProgramTest):
 
         self.assertTrue(self.session.run("window.answer = confirm('Close?'); return window.answer instanceof Promise"))
         wait_until(boxes_shown(1), "the question")
-        x_helper("key", "Return")  # the default answer is yes
-        self.assertTrue(self.session.run("return window.answer"))
-        self.session.run("window.answer = confirm('Close?'); return null")
-        wait_until(boxes_shown(1), "the question")
         x_helper("key", "Escape")
         self.assertFalse(self.session.run("return window.answer"))
+
+    def test_the_question_answers_yes_only_when_yes_is_chosen(self):
+        boxes_shown = lambda count: lambda: int(x_helper("count", "Termwick")) == 1 + count
+        # Return takes the default, No: a stray Return must not throw away unsaved work.
+        for keys, answer in [("Return", False), ("KP_Enter", False), ("Escape", False), ("Alt_L+y", True),
+                             ("Alt_L+n", False)]:
+            with self.subTest(keys=keys):
+                self.session.run("window.answer = shellTest.shell.dialog.ask('Discard the changes?'); return null")
+                wait_until(boxes_shown(1), "the question")
+                x_helper("key", keys)
+                wait_until(boxes_shown(0), "the question to close")
+                self.assertIs(self.session.run("return window.answer"), answer)
+
+
+
+def pause(seconds=0.5):
+    """Time for the display, the window manager and the page to act on input that must not have
+    an effect, before the test looks."""
+    time.sleep(seconds)
+
+
+class PointerTest(ProgramTest):
+    """Real pointer input on the frameless main window."""
+
+    def setUp(self):
+        super().setUp()
+        self.start = wait_until(lambda: (r := self.session.rect())["width"] == 1400 and r, "the window's size")
+
+    def place(self, rect):
+        self.session.set_rect(**rect)
+        wait_until(lambda: self.session.rect() == rect, "the window back in place")
+
+    def test_edges_and_corners_resize_the_window_down_to_its_minimum(self):
+        x, y, width, height = (self.start[key] for key in ("x", "y", "width", "height"))
+        cases = [
+            # where the drag starts, how far it goes, the cursor there, the rectangle it gives
+            ("right edge", (x + width - 2, y + height // 2), (120, 0), "e-resize",
+             {"x": x, "y": y, "width": width + 120, "height": height}),
+            ("bottom edge", (x + width // 2, y + height - 2), (0, 70), "s-resize",
+             {"x": x, "y": y, "width": width, "height": height + 70}),
+            ("left edge", (x + 1, y + height // 2), (-60, 0), "w-resize",
+             {"x": x - 60, "y": y, "width": width + 60, "height": height}),
+            ("top edge", (x + width // 2, y + 1), (0, -40), "n-resize",
+             {"x": x, "y": y - 40, "width": width, "height": height + 40}),
+            ("bottom-right corner", (x + width - 4, y + height - 4), (90, 50), "se-resize",
+             {"x": x, "y": y, "width": width + 90, "height": height + 50}),
+            ("top-left corner", (x + 4, y + 4), (-50, -30), "nw-resize",
+             {"x": x - 50, "y": y - 30, "width": width + 50, "height": height + 30}),
+            ("bottom-right corner past the minimum", (x + width - 4, y + height - 4), (-800, -600), "se-resize",
+             {"x": x, "y": y, "width": 900, "height": 600}),
+        ]
+        for where, (from_x, from_y), (by_x, by_y), cursor, resized in cases:
+            with self.subTest(where=where):
+                x_helper("move", str(from_x), str(from_y))
+                self.assertEqual(x_helper("cursor").strip(), cursor)
+                x_helper("drag", str(from_x), str(from_y), str(from_x + by_x), str(from_y + by_y))
+                wait_until(lambda: self.session.rect() == resized, f"the window resized from its {where}",
+                           seconds=5)
+                self.place(self.start)
+        # Inside the border the page has the pointer.
+        x_helper("move", str(x + 40), str(y + height // 2))
+        self.assertNotIn("resize", x_helper("cursor"))
+
+    def test_the_title_bar_moves_the_window_only_while_the_button_is_held(self):
+        x, y = self.start["x"], self.start["y"]
+        title_x, title_y = x + 300, y + 20
+        x_helper("click", str(title_x), str(title_y))
+        pause()
+        x_helper("move", str(title_x + 200), str(title_y + 100))
+        pause()
+        # Anything still following the pointer is let go by a click far from the window.
+        x_helper("click", "5", "5")
+        self.assertEqual(self.session.rect(), self.start)
+
+        x_helper("drag", str(title_x), str(title_y), str(title_x + 150), str(title_y + 60))
+        moved = {**self.start, "x": x + 150, "y": y + 60}
+        wait_until(lambda: self.session.rect() == moved, "the window dragged by its title bar", seconds=5)
+
+    def test_the_web_views_menu_offers_only_the_clipboard_and_no_reload(self):
+        x, y = self.start["x"], self.start["y"]
+        background = (x + 600, y + 500)
+        x_helper("click", *map(str, background), "3")
+        pause()
+        self.assertEqual(x_helper("popups").strip(), "0", "a menu on the page's background")
+
+        field = self.session.run("""
+            const field = document.getElementById('text-field');
+            field.focus(); field.select();
+            const box = field.getBoundingClientRect();
+            return [Math.round(box.x + box.width / 2), Math.round(box.y + box.height / 2)]""")
+        x_helper("click", str(x + field[0]), str(y + field[1]), "3")
+        wait_until(lambda: x_helper("popups").strip() == "1", "the menu on the selected text")
+        x_helper("screenshot", os.path.join(OUTPUT, "text-field-menu.png"))
+        x_helper("key", "Escape")
+        wait_until(lambda: x_helper("popups").strip() == "0", "the menu to close")
+
+    def test_reload_keys_keep_the_page(self):
+        self.session.run("window.kept = 'still here'; return null")
+        x_helper("click", str(self.start["x"] + 600), str(self.start["y"] + 500))
+        for keys in ["F5", "Control_L+r", "Control_L+Shift_L+r", "Control_L+F5", "Shift_L+F5"]:
+            x_helper("key", keys)
+        pause(1)
+        self.assertEqual(self.session.run("return window.kept"), "still here")
+
+
+class Recorder(http.server.ThreadingHTTPServer):
+    """A web server on loopback that records the paths asked of it, and answers each with a page
+    that tries to call a command."""
+
+    def __init__(self):
+        self.paths = []
+        handler = type("Handler", (http.server.BaseHTTPRequestHandler,), {
+            "do_GET": lambda request: self._answer(request),
+            "log_message": lambda *args: None,
+        })
+        super().__init__(("127.0.0.1", 0), handler)
+        self.url = f"http://127.0.0.1:{self.server_address[1]}"
+        threading.Thread(target=self.serve_forever, daemon=True).start()
+
+    def _answer(self, request):
+        self.paths.append(request.path)
+        page = (b"<script>window.webkit.messageHandlers.ipc.postMessage("
+                b"JSON.stringify({cmd: 'test_echo', args: {}})).then(() => fetch('/answered'));</script>")
+        request.send_response(200)
+        request.send_header("Content-Type", "text/html")
+        request.send_header("Content-Length", str(len(page)))
+        request.end_headers()
+        request.wfile.write(page)
+
+    def close(self):
+        self.shutdown()
+        self.server_close()
+
+
+class ForeignPageTest(ProgramTest):
+    def setUp(self):
+        super().setUp()
+        self.recorder = Recorder()
+        self.addCleanup(self.recorder.close)
+
+    def test_pages_from_elsewhere_neither_load_nor_reach_a_command(self):
+        with urllib.request.build_opener(urllib.request.ProxyHandler({})).open(self.recorder.url + "/check") as answer:
+            self.assertEqual(answer.status, 200)  # the recorder itself answers
+        handles = self.session.window_handles()
+        attempts = {
+            "/navigation": "location.href = arguments[0] + '/navigation'",
+            "/link": """const link = document.createElement('a');
+                        link.href = arguments[0] + '/link'; document.body.append(link); link.click()""",
+            "/form": """const form = document.createElement('form');
+                        form.action = arguments[0] + '/form'; document.body.append(form); form.submit()""",
+            "/frame": """const frame = document.createElement('iframe');
+                         frame.src = arguments[0] + '/frame'; document.body.append(frame)""",
+            "/window": "window.opened = String(window.open(arguments[0] + '/window'))",
+            "/blank-window": "window.open(arguments[0] + '/blank-window', '_blank', 'noopener')",
+        }
+        for path, attempt in attempts.items():
+            with self.subTest(path=path):
+                self.session.run(attempt + "; return null", self.recorder.url)
+        pause(1.5)
+        self.assertEqual(self.recorder.paths, ["/check"])
+        self.assertEqual(self.session.run("return location.href"), "app://main/index.html")
+        self.assertEqual(self.session.run("return window.opened"), "null")
+        self.assertEqual(self.session.window_handles(), handles)
+        self.assertAnswered(self.session.call("test_echo", {"still": "ours"}), {"still": "ours"})
+
+    def test_links_with_an_allowed_scheme_reach_the_systems_handler(self):
+        link = self.session.run("""
+            const box = document.getElementById('external-link').getBoundingClientRect();
+            return [Math.round(box.x + 5), Math.round(box.y + box.height / 2)]""")
+        rect = self.session.rect()
+        x_helper("click", str(rect["x"] + link[0]), str(rect["y"] + link[1]))
+        wait_until(lambda: opened_addresses() == ["https://127.0.0.1:9/"], "the link at the system's handler")
+        for url in ["mailto:someone@127.0.0.1", "tel:+10000000000", "http://127.0.0.1:9/plain"]:
+            with self.subTest(url=url):
+                self.assertAnswered(self.session.call("shell:opener.open_url", {"url": url}), None)
+                wait_until(lambda: opened_addresses()[-1:] == [url], f"{url} at the system's handler")
+        self.assertEqual(self.session.run("return location.href"), "app://main/index.html")
+
+
+OPENED = "opened-addresses.txt"
+
+
+def install_address_recorder(folder, data_home, config_home):
+    """Makes a script that appends each address it is given to a file the system's default
+    handler for the schemes the link opener admits."""
+    script = os.path.join(folder, "record-address")
+    with open(script, "w") as out:
+        out.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{os.path.join(folder, OPENED)}"\n')
+    os.chmod(script, 0o755)
+    applications = os.path.join(data_home, "applications")
+    os.makedirs(applications, exist_ok=True)
+    schemes = ["http", "https", "mailto", "tel"]
+    with open(os.path.join(applications, "termwick-test-recorder.desktop"), "w") as out:
+        out.write("[Desktop Entry]\nType=Application\nName=Address recorder\n"
+                  f"Exec={script} %u\nNoDisplay=true\n"
+                  f"MimeType={''.join(f'x-scheme-handler/{scheme};' for scheme in schemes)}\n")
+    os.makedirs(config_home, exist_ok=True)
+    with open(os.path.join(config_home, "mimeapps.list"), "w") as out:
+        out.write("[Default Applications]\n")
+        for scheme in schemes:
+            out.write(f"x-scheme-handler/{scheme}=termwick-test-recorder.desktop\n")
+
+
+def opened_addresses():
+    try:
+        with open(os.path.join(environment.folder, OPENED)) as recorded:
+            return recorded.read().splitlines()
+    except FileNotFoundError:
+        return []
 
 
 def running_programs():
@@ -239,4 +469,4 @@ class RestartTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)

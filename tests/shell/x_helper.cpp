@@ -1,37 +1,58 @@
-// Acts on the X display for the shell's tests: presses a key or a chord (KEYSYM+KEYSYM+..., held
-// in that order and released in reverse), as a user would; saves a picture of the screen or of a
-// part of it; prints the frame that the window manager draws around the window of a title (left
-// right top bottom) or counts the windows of a title; or owns the clipboard with the text read from
-// standard input, printing "ready" once it does, for at most SECONDS.
-// Usage: x_helper key KEYSYM[+KEYSYM...] | x_helper screenshot FILE.png [X Y WIDTH HEIGHT]
-//      | x_helper frame TITLE | x_helper count TITLE | x_helper clipboard SECONDS
+// Acts on the X display for the shell's tests as a user would, with real input events: presses
+// keys (KEYS is one keysym or several joined by "+", held together: Control_L+r), clicks or drags
+// with a mouse button, or moves the pointer; and looks at the screen: saves a picture of it,
+// prints the frame that the window manager draws around the window of a title (left right top
+// bottom), counts the windows of a title, prints the name of the pointer's cursor, or counts the
+// pop-up windows (menus) shown; or owns the clipboard with the text read from standard input,
+// printing "ready" once it does, for at most SECONDS.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <X11/Xatom.h>
 
-#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-int press_keys(const std::string& chord) {
+constexpr const char* kUsage =
+    "usage: x_helper key KEYS | click X Y [BUTTON] | drag X Y TO_X TO_Y | move X Y | cursor | popups\n"
+    "     | screenshot FILE.png [X Y WIDTH HEIGHT] | frame TITLE | count TITLE | clipboard SECONDS\n";
+constexpr int kDragSteps = 10;
+constexpr auto kStepPause = std::chrono::milliseconds(20);  // lets the window manager follow the pointer
+
+Display* open_display() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "x_helper: cannot open the display\n");
+    }
+    return display;
+}
+
+// Sends the queued events and lets them take effect before the next step.
+void flush(Display* display) {
+    XSync(display, False);
+    std::this_thread::sleep_for(kStepPause);
+}
+
+int press_keys(const char* keys) {
+    Display* display = open_display();
+    if (display == nullptr) {
         return 1;
     }
     std::vector<KeyCode> codes;
-    for (std::size_t start = 0; start <= chord.size();) {
-        const std::size_t end = std::min(chord.find('+', start), chord.size());
-        const std::string name = chord.substr(start, end - start);
+    std::istringstream names(keys);
+    for (std::string name; std::getline(names, name, '+');) {
         const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name.c_str()));
         if (code == 0) {
             std::fprintf(stderr, "x_helper: unknown key %s\n", name.c_str());
@@ -39,7 +60,6 @@ int press_keys(const std::string& chord) {
             return 1;
         }
         codes.push_back(code);
-        start = end + 1;
     }
     for (const KeyCode code : codes) {
         XTestFakeKeyEvent(display, code, True, CurrentTime);
@@ -52,20 +72,92 @@ int press_keys(const std::string& chord) {
     return 0;
 }
 
-int own_clipboard(int seconds) {
-    if (!gtk_init_check(nullptr, nullptr)) {
-        std::fprintf(stderr, "x_helper: cannot open the display\n");
+void move_pointer(Display* display, int x, int y) { XTestFakeMotionEvent(display, -1, x, y, CurrentTime); }
+
+// Press and release in one go, as the shortest click a user can make.
+int click(int x, int y, unsigned button) {
+    Display* display = open_display();
+    if (display == nullptr) {
         return 1;
     }
-    const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
-    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.data(), static_cast<gint>(text.size()));
-    std::printf("ready\n");
-    std::fflush(stdout);
-    g_timeout_add_seconds(static_cast<guint>(seconds), [](gpointer) {
-        gtk_main_quit();
-        return G_SOURCE_REMOVE;
-    }, nullptr);
-    gtk_main();
+    move_pointer(display, x, y);
+    flush(display);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return 0;
+}
+
+int drag(int x, int y, int to_x, int to_y) {
+    Display* display = open_display();
+    if (display == nullptr) {
+        return 1;
+    }
+    move_pointer(display, x, y);
+    flush(display);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    flush(display);
+    for (int step = 1; step <= kDragSteps; ++step) {
+        move_pointer(display, x + (to_x - x) * step / kDragSteps, y + (to_y - y) * step / kDragSteps);
+        flush(display);
+    }
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    flush(display);
+    XCloseDisplay(display);
+    return 0;
+}
+
+int move(int x, int y) {
+    Display* display = open_display();
+    if (display == nullptr) {
+        return 1;
+    }
+    move_pointer(display, x, y);
+    flush(display);
+    XCloseDisplay(display);
+    return 0;
+}
+
+// The name the cursor was loaded by from the cursor theme; empty for an unnamed cursor.
+int print_cursor() {
+    Display* display = open_display();
+    if (display == nullptr) {
+        return 1;
+    }
+    XFixesCursorImage* image = XFixesGetCursorImage(display);
+    std::printf("%s\n", image != nullptr && image->name != nullptr ? image->name : "");
+    if (image != nullptr) {
+        XFree(image);
+    }
+    XCloseDisplay(display);
+    return 0;
+}
+
+// Menus are mapped override-redirect windows at the top level; GTK keeps a few off the screen.
+int print_popups() {
+    Display* display = open_display();
+    if (display == nullptr) {
+        return 1;
+    }
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int popups = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.override_redirect &&
+                attributes.map_state == IsViewable && attributes.x + attributes.width > 0 &&
+                attributes.y + attributes.height > 0 && attributes.width > 1 && attributes.height > 1) {
+                ++popups;
+            }
+        }
+        XFree(children);
+    }
+    std::printf("%d\n", popups);
+    XCloseDisplay(display);
     return 0;
 }
 
@@ -87,9 +179,8 @@ std::vector<long> window_property(Display* display, Window window, const char* n
 }
 
 int print_count(const char* title) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = open_display();
     if (display == nullptr) {
-        std::fprintf(stderr, "x_helper: cannot open the display\n");
         return 1;
     }
     int count = 0;
@@ -106,9 +197,8 @@ int print_count(const char* title) {
 }
 
 int print_frame(const char* title) {
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = open_display();
     if (display == nullptr) {
-        std::fprintf(stderr, "x_helper: cannot open the display\n");
         return 1;
     }
     for (const long client : window_property(display, DefaultRootWindow(display), "_NET_CLIENT_LIST", XA_WINDOW)) {
@@ -129,23 +219,19 @@ int print_frame(const char* title) {
     return 1;
 }
 
+int number(const char* text) { return std::atoi(text); }
+
+// The whole screen, or the area given as x, y, width and height.
 int screenshot(const char* file, char** area) {
     if (!gdk_init_check(nullptr, nullptr)) {
         std::fprintf(stderr, "x_helper: cannot open the display\n");
         return 1;
     }
     GdkWindow* root = gdk_get_default_root_window();
-    int x = 0;
-    int y = 0;
-    int width = gdk_window_get_width(root);
-    int height = gdk_window_get_height(root);
-    if (area != nullptr) {
-        x = std::atoi(area[0]);
-        y = std::atoi(area[1]);
-        width = std::atoi(area[2]);
-        height = std::atoi(area[3]);
-    }
-    GdkPixbuf* picture = gdk_pixbuf_get_from_window(root, x, y, width, height);
+    GdkPixbuf* picture =
+        area != nullptr
+            ? gdk_pixbuf_get_from_window(root, number(area[0]), number(area[1]), number(area[2]), number(area[3]))
+            : gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root), gdk_window_get_height(root));
     GError* error = nullptr;
     const bool saved = picture != nullptr && gdk_pixbuf_save(picture, file, "png", &error, nullptr);
     if (!saved) {
@@ -154,26 +240,60 @@ int screenshot(const char* file, char** area) {
     return saved ? 0 : 1;
 }
 
+int own_clipboard(int seconds) {
+    if (!gtk_init_check(nullptr, nullptr)) {
+        std::fprintf(stderr, "x_helper: cannot open the display\n");
+        return 1;
+    }
+    const std::string text{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+    gtk_clipboard_set_text(gtk_clipboard_get(GDK_SELECTION_CLIPBOARD), text.data(), static_cast<gint>(text.size()));
+    std::printf("ready\n");
+    std::fflush(stdout);
+    g_timeout_add_seconds(
+        static_cast<guint>(seconds),
+        [](gpointer) {
+            gtk_main_quit();
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    gtk_main();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "key") == 0) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (argc == 3 && command == "key") {
         return press_keys(argv[2]);
     }
-    if ((argc == 3 || argc == 7) && std::strcmp(argv[1], "screenshot") == 0) {
+    if ((argc == 4 || argc == 5) && command == "click") {
+        return click(number(argv[2]), number(argv[3]), argc == 5 ? static_cast<unsigned>(number(argv[4])) : 1);
+    }
+    if (argc == 6 && command == "drag") {
+        return drag(number(argv[2]), number(argv[3]), number(argv[4]), number(argv[5]));
+    }
+    if (argc == 4 && command == "move") {
+        return move(number(argv[2]), number(argv[3]));
+    }
+    if (argc == 2 && command == "cursor") {
+        return print_cursor();
+    }
+    if (argc == 2 && command == "popups") {
+        return print_popups();
+    }
+    if ((argc == 3 || argc == 7) && command == "screenshot") {
         return screenshot(argv[2], argc == 7 ? argv + 3 : nullptr);
     }
-    if (argc == 3 && std::strcmp(argv[1], "clipboard") == 0) {
-        return own_clipboard(std::atoi(argv[2]));
+    if (argc == 3 && command == "clipboard") {
+        return own_clipboard(number(argv[2]));
     }
-    if (argc == 3 && std::strcmp(argv[1], "count") == 0) {
+    if (argc == 3 && command == "count") {
         return print_count(argv[2]);
     }
-    if (argc == 3 && std::strcmp(argv[1], "frame") == 0) {
+    if (argc == 3 && command == "frame") {
         return print_frame(argv[2]);
     }
-    std::fprintf(stderr,
-                 "usage: x_helper key KEYSYM[+KEYSYM...] | x_helper screenshot FILE.png [X Y WIDTH HEIGHT]"
-                 " | x_helper frame TITLE | x_helper count TITLE | x_helper clipboard SECONDS\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }

@@ -6,6 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace termwick {
 namespace {
@@ -37,6 +40,17 @@ void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     g_object_unref(dialog);
 }
 
+// Only the last part of a proposed path is offered, in the folder the dialog opens in: a name that
+// came from a server must not choose a local folder.
+std::optional<std::string> offered_name(std::string_view proposed) {
+    const auto slash = proposed.rfind('/');
+    const auto name = slash == std::string_view::npos ? proposed : proposed.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") {
+        return std::nullopt;
+    }
+    return std::string(name);
+}
+
 void save(const nlohmann::json& arguments, ShellCall& call) {
     ShellArguments take(arguments, call);
     const auto title = take.optional_text("title");
@@ -51,16 +65,10 @@ void save(const nlohmann::json& arguments, ShellCall& call) {
                                                                GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    if (*default_path && !(*default_path)->empty()) {
-        const std::string& wanted = **default_path;
-        gchar* name = g_path_get_basename(wanted.c_str());
-        if (g_path_is_absolute(wanted.c_str())) {
-            gchar* folder = g_path_get_dirname(wanted.c_str());
-            gtk_file_chooser_set_current_folder(chooser, folder);
-            g_free(folder);
+    if (*default_path) {
+        if (const auto name = offered_name(**default_path)) {
+            gtk_file_chooser_set_current_name(chooser, name->c_str());
         }
-        gtk_file_chooser_set_current_name(chooser, name);
-        g_free(name);
     }
     on_response(dialog, G_CALLBACK(on_save_response), call);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
@@ -117,7 +125,8 @@ void ask(const nlohmann::json& arguments, ShellCall& call) {
         return;
     }
     GtkWidget* dialog = message_dialog(call, GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO, shown->title, shown->message);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+    // The question may be whether to throw away work: a stray Return keeps it.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_NO);
     on_response(dialog, G_CALLBACK(on_ask_response), call);
     gtk_widget_show(dialog);
 }

@@ -1,5 +1,6 @@
 #include "shell/window_commands.h"
 
+#include "shell/js_bytes.h"
 #include "shell/shell_arguments.h"
 #include "shell/shell_state.h"
 #include "shell/shell_window.h"
@@ -18,7 +19,7 @@ bool is_valid_label(std::string_view label) {
     });
 }
 
-void create_window(const nlohmann::json& arguments, ShellCall& call) {
+void create_window(const ShellInput& arguments, ShellCall& call) {
     ShellArguments take(arguments, call);
     auto label = take.text("label");
     if (!label) {
@@ -87,7 +88,7 @@ void start_dragging(ShellCall& call) {
     call.answer->resolve("null");
 }
 
-void set_focus(const nlohmann::json& arguments, ShellCall& call) {
+void set_focus(const ShellInput& arguments, ShellCall& call) {
     const auto label = ShellArguments(arguments, call).text("label");
     if (!label) {
         return;
@@ -105,7 +106,7 @@ class WindowCommands : public ShellPlugin {
 public:
     std::string_view area() const override { return "window"; }
 
-    bool handle(std::string_view name, const nlohmann::json& arguments, ShellCall& call) override {
+    bool handle(std::string_view name, const ShellInput& arguments, ShellCall& call) override {
         GtkWindow* window = call.window.gtk_window();
         if (name == "minimize") {
             gtk_window_iconify(window);
@@ -136,15 +137,18 @@ public:
     }
 };
 
+// Answers the files as [{name, data}], each file's bytes an ArrayBuffer over the buffer it was read into.
 class DropCommands : public ShellPlugin {
 public:
     std::string_view area() const override { return "drop"; }
 
-    bool handle(std::string_view name, const nlohmann::json&, ShellCall& call) override {
+    bool handle(std::string_view name, const ShellInput&, ShellCall& call) override {
         if (name != "take_files") {
             return false;
         }
-        auto files = nlohmann::json::array();
+        JSCContext* context = call.answer->context();
+        JSCValue* files = jsc_value_new_array(context, G_TYPE_NONE);
+        guint index = 0;
         for (const auto& path : call.window.take_dropped_paths()) {
             gchar* contents = nullptr;
             gsize size = 0;
@@ -152,15 +156,24 @@ public:
             if (!g_file_get_contents(path.c_str(), &contents, &size, &error)) {
                 call.answer->reject("Failed to read the dropped file " + path + ": " + error->message);
                 g_error_free(error);
+                g_object_unref(files);
                 return true;
             }
-            gchar* name_part = g_path_get_basename(path.c_str());
-            files.push_back({{"name", name_part},
-                             {"data", std::vector<std::uint8_t>(contents, contents + size)}});
-            g_free(name_part);
-            g_free(contents);
+            gchar* base_name = g_path_get_basename(path.c_str());
+            gchar* shown_name = g_utf8_make_valid(base_name, -1);
+            JSCValue* file = jsc_value_new_object(context, nullptr, nullptr);
+            JSCValue* name_value = jsc_value_new_string(context, shown_name);
+            JSCValue* data = new_js_array_buffer(context, contents, size);
+            jsc_value_object_set_property(file, "name", name_value);
+            jsc_value_object_set_property(file, "data", data);
+            jsc_value_object_set_property_at_index(files, index++, file);
+            g_object_unref(data);
+            g_object_unref(name_value);
+            g_object_unref(file);
+            g_free(shown_name);
+            g_free(base_name);
         }
-        call.answer->resolve(files.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        call.answer->resolve_value(files);
         return true;
     }
 };

@@ -10,6 +10,7 @@ export interface DroppedFile {
  * page's drop event no files; the shell keeps the dropped ones, each handed out once.
  */
 export async function takeDroppedFiles(): Promise<DroppedFile[]> {
-  const files = await invoke<{ name: string; data: number[] }[]>("shell:drop.take_files");
-  return files.map((file) => ({ name: file.name, bytes: Uint8Array.from(file.data) }));
+  // Each file's bytes arrive as an ArrayBuffer, seen in place.
+  const files = await invoke<{ name: string; data: ArrayBuffer }[]>("shell:drop.take_files");
+  return files.map((file) => ({ name: file.name, bytes: new Uint8Array(file.data) }));
 }

@@ -1,6 +1,6 @@
 #include "shell/window_commands.h"
 
-#include "shell/js_bytes.h"
+#include "shell/dropped_files.h"
 #include "shell/shell_arguments.h"
 #include "shell/shell_state.h"
 #include "shell/shell_window.h"
@@ -137,7 +137,6 @@ public:
     }
 };
 
-// Answers the files as [{name, data}], each file's bytes an ArrayBuffer over the buffer it was read into.
 class DropCommands : public ShellPlugin {
 public:
     std::string_view area() const override { return "drop"; }
@@ -146,34 +145,12 @@ public:
         if (name != "take_files") {
             return false;
         }
-        JSCContext* context = call.answer->context();
-        JSCValue* files = jsc_value_new_array(context, G_TYPE_NONE);
-        guint index = 0;
-        for (const auto& path : call.window.take_dropped_paths()) {
-            gchar* contents = nullptr;
-            gsize size = 0;
-            GError* error = nullptr;
-            if (!g_file_get_contents(path.c_str(), &contents, &size, &error)) {
-                call.answer->reject("Failed to read the dropped file " + path + ": " + error->message);
-                g_error_free(error);
-                g_object_unref(files);
-                return true;
-            }
-            gchar* base_name = g_path_get_basename(path.c_str());
-            gchar* shown_name = g_utf8_make_valid(base_name, -1);
-            JSCValue* file = jsc_value_new_object(context, nullptr, nullptr);
-            JSCValue* name_value = jsc_value_new_string(context, shown_name);
-            JSCValue* data = new_js_array_buffer(context, contents, size);
-            jsc_value_object_set_property(file, "name", name_value);
-            jsc_value_object_set_property(file, "data", data);
-            jsc_value_object_set_property_at_index(files, index++, file);
-            g_object_unref(data);
-            g_object_unref(name_value);
-            g_object_unref(file);
-            g_free(shown_name);
-            g_free(base_name);
+        auto files = read_dropped_files(call.answer->context(), call.window.take_dropped_paths());
+        if (files.ok()) {
+            call.answer->resolve_value(files.value());
+        } else {
+            call.answer->reject(files.error());
         }
-        call.answer->resolve_value(files);
         return true;
     }
 };

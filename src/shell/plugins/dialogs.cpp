@@ -37,7 +37,7 @@ void on_save_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     g_object_unref(dialog);
 }
 
-void save(const nlohmann::json& arguments, ShellCall& call) {
+void save(const ShellInput& arguments, ShellCall& call) {
     ShellArguments take(arguments, call);
     const auto title = take.optional_text("title");
     if (!title) {
@@ -79,7 +79,7 @@ struct MessageArguments {
     std::string title;
 };
 
-std::optional<MessageArguments> message_arguments(const nlohmann::json& arguments, ShellCall& call) {
+std::optional<MessageArguments> message_arguments(const ShellInput& arguments, ShellCall& call) {
     ShellArguments take(arguments, call);
     auto message = take.text("message");
     if (!message) {
@@ -93,7 +93,7 @@ std::optional<MessageArguments> message_arguments(const nlohmann::json& argument
 }
 
 // Answered at once: the page does not wait for the box to close.
-void message(const nlohmann::json& arguments, ShellCall& call) {
+void message(const ShellInput& arguments, ShellCall& call) {
     const auto shown = message_arguments(arguments, call);
     if (!shown) {
         return;
@@ -111,7 +111,7 @@ void on_ask_response(GtkDialog* dialog, gint response, gpointer data) {
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-void ask(const nlohmann::json& arguments, ShellCall& call) {
+void ask(const ShellInput& arguments, ShellCall& call) {
     const auto shown = message_arguments(arguments, call);
     if (!shown) {
         return;
@@ -127,7 +127,7 @@ class Dialogs : public ShellPlugin {
 public:
     std::string_view area() const override { return "dialog"; }
 
-    bool handle(std::string_view name, const nlohmann::json& arguments, ShellCall& call) override {
+    bool handle(std::string_view name, const ShellInput& arguments, ShellCall& call) override {
         if (name == "save") {
             save(arguments, call);
         } else if (name == "message") {

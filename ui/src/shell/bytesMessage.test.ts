@@ -83,11 +83,11 @@ describe("bytes through invoke", () => {
     const buffer = allByteValues.slice().buffer;
     installFakeShell(async () => [{ name: "a.bin", data: buffer }, { name: "empty", data: new ArrayBuffer(0) }]);
     const files = await takeDroppedFiles();
-    expect(files.map((file) => [file.name, Array.from(file.bytes)])).toEqual([
+    expect(files.map((file) => ["bytes" in file && file.name, "bytes" in file && Array.from(file.bytes)])).toEqual([
       ["a.bin", Array.from(allByteValues)],
       ["empty", []],
     ]);
-    expect(files[0].bytes.buffer).toBe(buffer);
+    expect("bytes" in files[0] && files[0].bytes.buffer).toBe(buffer);
   });
 
   it("turns a failed allocation on the page's side into the out-of-memory text", async () => {

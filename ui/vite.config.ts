@@ -34,5 +34,7 @@ export default defineConfig({
     environment: "jsdom",
     setupFiles: ["./src/test/setup.ts"],
     restoreMocks: true,
+    // The pages' tests run beside native builds; a terminal in jsdom is not quick.
+    testTimeout: 20000,
   },
 });

@@ -40,6 +40,8 @@ describe("App", () => {
     expect(localStorage.getItem("termwick-language")).toBe("uk");
     expect(screen.getByRole("heading", { name: "Налаштування" })).toBeInTheDocument();
     expect(screen.getByTitle("Перемкнути на світлу тему")).toBeInTheDocument();
-    expect(screen.getByTitle("Згорнути")).toBeInTheDocument();
+    // The title bar's minimise and the sidebar's collapse share the word.
+    expect(screen.getAllByTitle("Згорнути")).toHaveLength(2);
+    expect(screen.getByText("Збережені сервери")).toBeInTheDocument();
   });
 });

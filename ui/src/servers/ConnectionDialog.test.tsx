@@ -22,7 +22,7 @@ function openDialog(props: Partial<ConnectionDialogProps> = {}) {
   const view = render(
     <ConnectionDialog onConnect={onConnect} onCancel={onCancel} isConnecting={false} t={englishTexts} {...props} />,
   );
-  return { onConnect, onCancel, user: userEvent.setup(), ...view };
+  return { onConnect, onCancel, user: userEvent.setup({ delay: null }), ...view };
 }
 
 const field = (label: string) => screen.getByLabelText(label);

@@ -43,7 +43,7 @@ describe("TerminalView input", () => {
   ])("sends %s as UTF-8 bytes", async (_case, keys, expected) => {
     const { input } = showView();
     act(() => input.focus());
-    await userEvent.type(input, keys, { skipClick: true });
+    await userEvent.type(input, keys, { skipClick: true, delay: null });
     expect(writes()).toEqual(expected);
   });
 
@@ -60,7 +60,7 @@ describe("TerminalView input", () => {
     });
     const { input } = showView();
     act(() => input.focus());
-    await userEvent.type(input, "ab", { skipClick: true });
+    await userEvent.type(input, "ab", { skipClick: true, delay: null });
     await settle();
     expect(consoleError.mock.calls.filter(([prefix]) => prefix === "Write error:")).toHaveLength(2);
   });

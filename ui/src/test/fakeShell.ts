@@ -28,3 +28,23 @@ export const sentCommands = (postMessage: ReturnType<typeof installFakeShell>) =
 export function emitShellEvent(name: string, payload: string) {
   window.dispatchEvent(new CustomEvent("termwick-shell-event", { detail: { name, payload } }));
 }
+
+type Answer = (args: Record<string, unknown>) => unknown;
+
+/**
+ * A fake shell that answers each command by name: the answer's value goes back as JSON text;
+ * an answer that throws a text fails the command with it. Unlisted commands answer null.
+ */
+export function installCommandAnswers(answers: Record<string, Answer>) {
+  return installFakeShell(async ({ cmd, args }) => {
+    const answer = answers[cmd];
+    if (!answer) {
+      return "null";
+    }
+    try {
+      return JSON.stringify((await answer(args)) ?? null);
+    } catch (failure) {
+      throw new Error(String(failure));
+    }
+  });
+}

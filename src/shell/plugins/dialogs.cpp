@@ -122,7 +122,26 @@ void ask(const ShellInput& arguments, ShellCall& call) {
     gtk_widget_show(dialog);
 }
 
-// "dialog.*": the native save dialog, message box and yes/no question.
+void on_confirm_response(GtkDialog* dialog, gint response, gpointer data) {
+    auto* pending = static_cast<PendingDialog*>(data);
+    // Escape and closing the box count as cancel.
+    pending->answer->resolve(response == GTK_RESPONSE_OK ? "true" : "false");
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// OK or Cancel, for a question whose yes can throw work away: a stray Return cancels.
+void confirm(const nlohmann::json& arguments, ShellCall& call) {
+    const auto shown = message_arguments(arguments, call);
+    if (!shown) {
+        return;
+    }
+    GtkWidget* dialog = message_dialog(call, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK_CANCEL, shown->title, shown->message);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    on_response(dialog, G_CALLBACK(on_confirm_response), call);
+    gtk_widget_show(dialog);
+}
+
+// "dialog.*": the native save dialog, message box, yes/no question and OK/cancel confirmation.
 class Dialogs : public ShellPlugin {
 public:
     std::string_view area() const override { return "dialog"; }
@@ -134,6 +153,8 @@ public:
             message(arguments, call);
         } else if (name == "ask") {
             ask(arguments, call);
+        } else if (name == "confirm") {
+            confirm(arguments, call);
         } else {
             return false;
         }

@@ -5,9 +5,10 @@ export interface IconProps {
   size?: number;
 }
 
-export function LineIcon({ size = 16, children }: IconProps & { children: ReactNode }) {
+export function LineIcon({ size = 16, className, children }: IconProps & { className?: string; children: ReactNode }) {
   return (
     <svg
+      className={className}
       width={size}
       height={size}
       viewBox="0 0 24 24"

@@ -19,8 +19,8 @@ namespace {
 // One call's arguments; a refusal names the key and the command.
 class Call {
 public:
-    Call(std::string_view command, std::string_view arguments_json, const std::shared_ptr<ShellHandle>& shell)
-        : command_(command), arguments_(arguments_json), shell_(shell) {}
+    Call(std::string_view command, const CommandInput& input, const std::shared_ptr<ShellHandle>& shell)
+        : command_(command), arguments_(input), shell_(shell) {}
 
     const std::shared_ptr<ShellHandle>& shell() const { return shell_; }
 
@@ -48,6 +48,7 @@ private:
 };
 
 using Answer = Result<std::string>;  // the JSON text of the answer, or the rejection's text
+using BytesAnswer = Result<std::vector<uint8_t>>;
 
 Answer answer_null(const Status& status) {
     if (!status.ok()) {
@@ -206,14 +207,12 @@ Answer run_sftp_upload(const Call& call) {
     return answer_null(sftp_table_upload(id.value(), remote_path.value(), data.value()));
 }
 
-Answer run_sftp_download(const Call& call) {
+BytesAnswer run_sftp_download(const Call& call) {
     auto id = call.text("connectionId");
     if (!id.ok()) return id.failure();
     auto path = call.text("path");
     if (!path.ok()) return path.failure();
-    auto bytes = sftp_table_download(id.value(), path.value());
-    if (!bytes.ok()) return bytes.failure();
-    return json_byte_array(bytes.value());
+    return sftp_table_download(id.value(), path.value());
 }
 
 Answer run_sftp_get_home(const Call& call) {
@@ -224,9 +223,11 @@ Answer run_sftp_get_home(const Call& call) {
     return json_string(home.value());
 }
 
+// Each command answers either JSON text or bytes.
 struct Command {
     std::string_view name;
-    Answer (*run)(const Call&);
+    Answer (*run)(const Call&) = nullptr;
+    BytesAnswer (*run_bytes)(const Call&) = nullptr;
 };
 
 constexpr std::array<Command, 17> kCommands = {{
@@ -245,27 +246,41 @@ constexpr std::array<Command, 17> kCommands = {{
     {"sftp_rename", run_sftp_rename},
     {"sftp_create_dir", run_sftp_create_dir},
     {"sftp_upload", run_sftp_upload},
-    {"sftp_download", run_sftp_download},
+    {"sftp_download", nullptr, run_sftp_download},
     {"sftp_get_home", run_sftp_get_home},
 }};
 
+template <class Value, class Resolve>
+void answer_with(Result<Value> result, CommandAnswer& answer, Resolve resolve) {
+    if (result.ok()) {
+        (answer.*resolve)(std::move(result.value()));
+    } else {
+        answer.reject(result.error());
+    }
+}
+
 }  // namespace
 
-bool dispatch_command(std::string_view name, std::string_view arguments_json, CommandAnswer& answer,
-                      const std::shared_ptr<ShellHandle>& shell) {
+bool dispatch_command_input(std::string_view name, const CommandInput& input, CommandAnswer& answer,
+                            const std::shared_ptr<ShellHandle>& shell) {
     for (const Command& command : kCommands) {
         if (command.name != name) {
             continue;
         }
-        Answer result = command.run(Call(command.name, arguments_json, shell));
-        if (result.ok()) {
-            answer.resolve(std::move(result.value()));
+        const Call call(command.name, input, shell);
+        if (command.run_bytes != nullptr) {
+            answer_with(command.run_bytes(call), answer, &CommandAnswer::resolve_bytes);
         } else {
-            answer.reject(result.error());
+            answer_with(command.run(call), answer, &CommandAnswer::resolve);
         }
         return true;
     }
     return false;
+}
+
+bool dispatch_command(std::string_view name, std::string_view arguments_json, CommandAnswer& answer,
+                      const std::shared_ptr<ShellHandle>& shell) {
+    return dispatch_command_input(name, CommandInput{arguments_json}, answer, shell);
 }
 
 }  // namespace termwick

@@ -1,5 +1,6 @@
 #include "shell/window_commands.h"
 
+#include "shell/dropped_files.h"
 #include "shell/shell_arguments.h"
 #include "shell/shell_state.h"
 #include "shell/shell_window.h"
@@ -18,7 +19,7 @@ bool is_valid_label(std::string_view label) {
     });
 }
 
-void create_window(const nlohmann::json& arguments, ShellCall& call) {
+void create_window(const ShellInput& arguments, ShellCall& call) {
     ShellArguments take(arguments, call);
     auto label = take.text("label");
     if (!label) {
@@ -104,7 +105,7 @@ void start_dragging(ShellCall& call) {
     call.answer->resolve("null");
 }
 
-void set_focus(const nlohmann::json& arguments, ShellCall& call) {
+void set_focus(const ShellInput& arguments, ShellCall& call) {
     const auto label = ShellArguments(arguments, call).text("label");
     if (!label) {
         return;
@@ -122,7 +123,7 @@ class WindowCommands : public ShellPlugin {
 public:
     std::string_view area() const override { return "window"; }
 
-    bool handle(std::string_view name, const nlohmann::json& arguments, ShellCall& call) override {
+    bool handle(std::string_view name, const ShellInput& arguments, ShellCall& call) override {
         GtkWindow* window = call.window.gtk_window();
         if (name == "minimize") {
             gtk_window_iconify(window);
@@ -153,42 +154,15 @@ public:
     }
 };
 
-// One dropped path: its name and bytes, or that it is a folder, or why it cannot be read.
-nlohmann::json dropped_file(const std::string& path) {
-    gchar* name = g_path_get_basename(path.c_str());
-    nlohmann::json entry = {{"name", name}};
-    g_free(name);
-    if (g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
-        entry["folder"] = true;
-        return entry;
-    }
-    gchar* contents = nullptr;
-    gsize size = 0;
-    GError* error = nullptr;
-    if (!g_file_get_contents(path.c_str(), &contents, &size, &error)) {
-        entry["error"] = error->message;
-        g_error_free(error);
-        return entry;
-    }
-    entry["data"] = std::vector<std::uint8_t>(contents, contents + size);
-    g_free(contents);
-    return entry;
-}
-
-// A folder or an unreadable file is answered as such, so the other dropped files still go.
 class DropCommands : public ShellPlugin {
 public:
     std::string_view area() const override { return "drop"; }
 
-    bool handle(std::string_view name, const nlohmann::json&, ShellCall& call) override {
+    bool handle(std::string_view name, const ShellInput&, ShellCall& call) override {
         if (name != "take_files") {
             return false;
         }
-        auto files = nlohmann::json::array();
-        for (const auto& path : call.window.take_dropped_paths()) {
-            files.push_back(dropped_file(path));
-        }
-        call.answer->resolve(files.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        call.answer->resolve_value(read_dropped_files(call.answer->context(), call.window.take_dropped_paths()));
         return true;
     }
 };

@@ -51,7 +51,7 @@ std::optional<std::string> offered_name(std::string_view proposed) {
     return std::string(name);
 }
 
-void save(const nlohmann::json& arguments, ShellCall& call) {
+void save(const ShellInput& arguments, ShellCall& call) {
     ShellArguments take(arguments, call);
     const auto title = take.optional_text("title");
     if (!title) {
@@ -87,7 +87,7 @@ struct MessageArguments {
     std::string title;
 };
 
-std::optional<MessageArguments> message_arguments(const nlohmann::json& arguments, ShellCall& call) {
+std::optional<MessageArguments> message_arguments(const ShellInput& arguments, ShellCall& call) {
     ShellArguments take(arguments, call);
     auto message = take.text("message");
     if (!message) {
@@ -101,7 +101,7 @@ std::optional<MessageArguments> message_arguments(const nlohmann::json& argument
 }
 
 // Answered at once: the page does not wait for the box to close.
-void message(const nlohmann::json& arguments, ShellCall& call) {
+void message(const ShellInput& arguments, ShellCall& call) {
     const auto shown = message_arguments(arguments, call);
     if (!shown) {
         return;
@@ -119,7 +119,7 @@ void on_ask_response(GtkDialog* dialog, gint response, gpointer data) {
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-void ask(const nlohmann::json& arguments, ShellCall& call) {
+void ask(const ShellInput& arguments, ShellCall& call) {
     const auto shown = message_arguments(arguments, call);
     if (!shown) {
         return;
@@ -139,7 +139,7 @@ void on_confirm_response(GtkDialog* dialog, gint response, gpointer data) {
 }
 
 // OK or Cancel, for a question whose yes can throw work away: a stray Return cancels.
-void confirm(const nlohmann::json& arguments, ShellCall& call) {
+void confirm(const ShellInput& arguments, ShellCall& call) {
     const auto shown = message_arguments(arguments, call);
     if (!shown) {
         return;
@@ -155,7 +155,7 @@ class Dialogs : public ShellPlugin {
 public:
     std::string_view area() const override { return "dialog"; }
 
-    bool handle(std::string_view name, const nlohmann::json& arguments, ShellCall& call) override {
+    bool handle(std::string_view name, const ShellInput& arguments, ShellCall& call) override {
         if (name == "save") {
             save(arguments, call);
         } else if (name == "message") {

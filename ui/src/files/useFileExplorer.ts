@@ -235,7 +235,7 @@ export function useFileExplorer(connectionId: string, active: boolean) {
         return;
       }
       const bytes = await sftpDownload(connectionId, file.path);
-      await writeFile(target, Uint8Array.from(bytes));
+      await writeFile(target, bytes);
     } catch (failure) {
       setError(textOf(failure));
     }

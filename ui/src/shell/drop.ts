@@ -6,7 +6,8 @@ export type DroppedFile =
   | { name: string; isFolder: true }
   | { name: string; readError: string };
 
-type DroppedAnswer = { name: string; data?: number[]; folder?: boolean; error?: string };
+// Each readable file's bytes arrive as an ArrayBuffer, seen in place.
+type DroppedAnswer = { name: string; data?: ArrayBuffer; folder?: boolean; error?: string };
 
 /**
  * The files of the last drop onto this window, with their contents. The web view hands the
@@ -21,6 +22,6 @@ export async function takeDroppedFiles(): Promise<DroppedFile[]> {
     if (file.error !== undefined) {
       return { name: file.name, readError: file.error };
     }
-    return { name: file.name, bytes: Uint8Array.from(file.data ?? []) };
+    return { name: file.name, bytes: new Uint8Array(file.data ?? new ArrayBuffer(0)) };
   });
 }

@@ -38,8 +38,8 @@ export function installFakeFileServer({ home = "/home/user", paths = {} }: FakeF
   const state = {
     /** What the save dialog answers: a path, or null for Cancel. */
     savePath: null as string | null,
-    /** What the next dropped-file hand-off answers, in the shell's own form. */
-    dropped: [] as unknown[],
+    /** What the next dropped-file hand-off answers, in the shell's own form (bytes as numbers here). */
+    dropped: [] as { name: string; data?: number[]; folder?: boolean; error?: string }[],
     written: new Map<string, number[]>(),
   };
 
@@ -87,23 +87,28 @@ export function installFakeFileServer({ home = "/home/user", paths = {} }: FakeF
         return null;
       }
       case "sftp_upload":
-        add(path, false, args.data as number[]);
+        add(path, false, Array.from(args.data as Uint8Array));
         return null;
       case "sftp_download":
-        return nodes.get(path)!.data;
+        return new Uint8Array(nodes.get(path)!.data).buffer;
       case "shell:dialog.save":
         return state.savePath;
       case "shell:fs.write_file":
-        state.written.set(path, args.data as number[]);
+        state.written.set(path, Array.from(args.data as Uint8Array));
         return null;
       case "shell:drop.take_files":
-        return state.dropped.splice(0);
+        // Answered as a script value, each file's bytes an ArrayBuffer.
+        return state.dropped.splice(0).map((file) => (file.data ? { ...file, data: new Uint8Array(file.data).buffer } : file));
       default:
         throw new Error(`command ${cmd} not found`);
     }
   };
 
-  const postMessage = installFakeShell(async ({ cmd, args }) => JSON.stringify(answer(cmd, args)));
+  // Bytes and script values go back as they are; everything else as JSON text.
+  const postMessage = installFakeShell(async ({ cmd, args }) => {
+    const value = answer(cmd, args);
+    return value instanceof ArrayBuffer || (Array.isArray(value) && cmd.startsWith("shell:drop")) ? value : JSON.stringify(value);
+  });
   return {
     state,
     nodes,

@@ -14,6 +14,8 @@ beforeEach(() => {
   installTerminalEnvironment();
   for (const name of Object.keys(answers)) delete answers[name];
   answers.ssh_connect = () => `conn-${++connectionCount}`;
+  answers.sftp_get_home = () => "/home/user";
+  answers.sftp_list_dir = (args) => (args.path === "/home/user" ? [{ name: "notes.txt", path: "/home/user/notes.txt", is_dir: false, size: 5, modified: null, permissions: null }] : []);
   postMessage = installCommandAnswers(answers);
 });
 
@@ -206,6 +208,8 @@ describe("App file explorer", () => {
     await user.click(toggle);
     expect(toggle).toHaveClass("toolbar-btn active");
     expect(document.querySelector(".workspace > .file-explorer-panel")).not.toBeNull();
+    expect(await screen.findByText("notes.txt")).toBeInTheDocument();
+    expect(commandsNamed("sftp_list_dir").map((sent) => sent.args)).toEqual([{ connectionId: `conn-${connectionCount}`, path: "/home/user" }]);
     await user.click(toggle);
     expect(document.querySelector(".file-explorer-panel")).toBeNull();
   });

@@ -11,7 +11,7 @@ import sys
 import unittest
 
 from shell_fixture import ENTER, Session, WebDriverError, start_desktop, stop_desktop, wait_until
-from main_window import Login, MainWindow
+from main_window import SELECT_ALL_AND_DELETE, Login, MainWindow
 from sshd_fixture import SshServer
 
 PROGRAM, X_HELPER, DRAG_SOURCE, SSHD_FIXTURE, OUTPUT = sys.argv[1:6]
@@ -239,7 +239,8 @@ class ExplorerWindowTest(unittest.TestCase):
 
         self.assertEqual(window.menu(" logs "), ["Rename", "Delete"])
         window.choose("Rename")
-        window.session.clear(window.element(".fe-rename-input"))
+        # Select-all and delete in place: leaving the input would commit the rename.
+        window.type_name(SELECT_ALL_AND_DELETE)
         window.type_name("  archive  " + ENTER)
         wait_until(lambda: window.names() == ["archive"], "the renamed folder")
         self.assertEqual(os.listdir(self.work), ["archive"])
@@ -328,6 +329,12 @@ class ExplorerWindowTest(unittest.TestCase):
             shutil.rmtree(os.path.dirname(chosen), ignore_errors=True)
 
 
+def type_into_field(main_window, selector, text):
+    field = main_window.session.element(selector)
+    main_window.session.clear(field)
+    main_window.session.send_keys(field, text)
+
+
 class MainWindowExplorerTest(unittest.TestCase):
     """The explorer column of the main window and the explorer window of the same tab."""
 
@@ -338,6 +345,7 @@ class MainWindowExplorerTest(unittest.TestCase):
         shutil.chown(self.work, server.user, server.user)
         self.addCleanup(shutil.rmtree, self.work, True)
         self.app = MainWindow(driver.url, PROGRAM, X_HELPER, environment.env)
+        self.app.type_into = lambda selector, text: type_into_field(self.app, selector, text)
         self.addCleanup(self.app.close)
         self.session = self.app.session
         self.main_handle = self.session.current_window()

@@ -42,7 +42,6 @@ void press_button(bool down) {
 gboolean next_step(gpointer data) {
     auto& drag = *static_cast<Drag*>(data);
     const int step = drag.step++;
-    std::fprintf(stderr, "step %d from %d,%d to %d,%d\n", step, drag.from_x, drag.from_y, drag.to_x, drag.to_y);
     if (step == 0) {
         move_pointer(drag.from_x, drag.from_y);
     } else if (step == 1) {
@@ -67,10 +66,8 @@ void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint
         uris.push_back(uri.data());
     }
     uris.push_back(nullptr);
-    if (std::getenv("DRAG_TEXT")) gtk_selection_data_set_text(data, "hello", -1); else gtk_selection_data_set_uris(data, uris.data());
+    gtk_selection_data_set_uris(data, uris.data());
 }
-
-void on_drag_begin(GtkWidget*, GdkDragContext*, gpointer) { std::fprintf(stderr, "drag began\n"); }
 
 void on_drag_end(GtkWidget*, GdkDragContext* context, gpointer user) {
     static_cast<Drag*>(user)->dropped = gdk_drag_drop_succeeded(context);
@@ -120,11 +117,10 @@ int main(int argc, char** argv) {
     GtkWidget* source = gtk_event_box_new();
     gtk_container_add(GTK_CONTAINER(source), gtk_label_new("files"));
     gtk_container_add(GTK_CONTAINER(window), source);
-    const GtkTargetEntry uri_list = {const_cast<gchar*>(std::getenv("DRAG_TEXT") ? "text/plain" : "text/uri-list"), 0, 0};
+    const GtkTargetEntry uri_list = {const_cast<gchar*>("text/uri-list"), 0, 0};
     gtk_drag_source_set(source, GDK_BUTTON1_MASK, &uri_list, 1, GDK_ACTION_COPY);
     g_signal_connect(source, "drag-data-get", G_CALLBACK(on_drag_data_get), &drag);
     g_signal_connect(source, "drag-end", G_CALLBACK(on_drag_end), &drag);
-    g_signal_connect(source, "drag-begin", G_CALLBACK(on_drag_begin), &drag);
     drag.source = source;
     g_signal_connect(window, "map-event", G_CALLBACK(on_mapped), &drag);
     gtk_widget_show_all(window);

@@ -11,10 +11,12 @@ import sys
 import unittest
 
 from shell_fixture import ENTER, Session, WebDriverError, start_desktop, stop_desktop, wait_until
+from main_window import SELECT_ALL_AND_DELETE, Login, MainWindow
 from sshd_fixture import SshServer
 
 PROGRAM, X_HELPER, DRAG_SOURCE, SSHD_FIXTURE, OUTPUT = sys.argv[1:6]
 
+TOGGLE_EXPLORER = "Toggle File Explorer"
 # Keys of the save dialog's name field that a path of these characters needs.
 KEYSYMS = {"/": "slash", ".": "period", "-": "minus"}
 
@@ -111,7 +113,7 @@ class Explorer(Page):
         suppressed = self.run("""
             const target = arguments[0], box = target.getBoundingClientRect();
             return !target.dispatchEvent(new MouseEvent('contextmenu', {bubbles: true, cancelable: true,
-                button: 2, clientX: box.x + 20, clientY: box.bottom - 4}))""", target)
+                button: 2, clientX: box.x + 20, clientY: box.y + 10}))""", target)
         if not suppressed:
             raise AssertionError("the web view's own menu was not suppressed")
         wait_until(lambda: self.exists(".fe-context-menu"), "the context menu")
@@ -146,16 +148,15 @@ class ExplorerWindowTest(unittest.TestCase):
         shutil.chown(self.work, server.user, server.user)
         self.local = os.path.join(environment.folder, f"local-{self._testMethodName}")
         os.mkdir(self.local)
+        self.addCleanup(shutil.rmtree, self.work, True)
         self.session = Session(driver.url, PROGRAM)
+        self.addCleanup(self.session.close)
         self.main = Page(self.session)
         self.main_handle = self.session.current_window()
         wait_until(lambda: self.main.exists(".app"), "the main page")
         self.connection = self.connect()
         self.window = self.open_explorer_window(self.connection)
 
-    def tearDown(self):
-        self.session.close()
-        shutil.rmtree(self.work, ignore_errors=True)
 
     def connect(self):
         login = {"host": server.host, "port": server.port, "username": server.user, "authType": "password",
@@ -198,8 +199,17 @@ class ExplorerWindowTest(unittest.TestCase):
         self.window.reload()
         self.assertEqual(self.theme(self.window), "light")
 
+    def test_starts_again_at_home_when_opened_again(self):
+        self.window.open_folder(os.path.basename(self.work))
+        self.close_explorer_window()
+        self.window = self.open_explorer_window(self.connection)
+        self.assertEqual(self.window.path(), remote_home)
+
     def close_explorer_window(self):
-        self.window.click(".few-controls .close-btn")
+        try:
+            self.window.click(".few-controls .close-btn")
+        except WebDriverError:
+            pass  # the window may go before the click is answered
         self.session.switch_to(self.main_handle)
         wait_until(lambda: len(self.session.window_handles()) == 1, "the explorer window closed")
 
@@ -229,7 +239,8 @@ class ExplorerWindowTest(unittest.TestCase):
 
         self.assertEqual(window.menu(" logs "), ["Rename", "Delete"])
         window.choose("Rename")
-        window.session.clear(window.element(".fe-rename-input"))
+        # Select-all and delete in place: leaving the input would commit the rename.
+        window.type_name(SELECT_ALL_AND_DELETE)
         window.type_name("  archive  " + ENTER)
         wait_until(lambda: window.names() == ["archive"], "the renamed folder")
         self.assertEqual(os.listdir(self.work), ["archive"])
@@ -278,20 +289,14 @@ class ExplorerWindowTest(unittest.TestCase):
         with open(last, "wb") as local:
             local.write(bytes(range(256)) * 100)
 
-        window.run("window.seen = []; for (const t of ['dragenter','dragover','dragleave','drop']) document.addEventListener(t, e => window.seen.push(t), true)")
         rect = window.session.rect()
         target = window.run("const r = document.querySelector('.file-list').getBoundingClientRect();"
                             "return [r.x + r.width / 2, r.y + r.height / 2]")
         dropped = subprocess.run([DRAG_SOURCE, str(int(rect["x"] + target[0])), str(int(rect["y"] + target[1])),
-                                  first, folder, last], env={**environment.env, **({"DRAG_TEXT": "1"} if os.environ.get("DRAG_TEXT") else {})}, capture_output=True, text=True,
+                                  first, folder, last], env=environment.env, capture_output=True, text=True,
                                  timeout=30)
         self.assertEqual(dropped.stdout.strip(), "dropped", dropped.stderr)
-        try:
-            wait_until(lambda: sorted(window.names()) == ["first.txt", "last.bin"], "the dropped files", seconds=5)
-        except AssertionError:
-            print("DEBUG", window.run("return [...new Set(window.seen)]"), window.names(), window.error(), os.listdir(self.work), file=sys.stderr)
-            window.screenshot("debug-drop")
-            raise
+        wait_until(lambda: sorted(window.names()) == ["first.txt", "last.bin"], "the dropped files")
         wait_until(lambda: window.error() is not None, "the folder's failure text")
         self.assertEqual(window.error(), "Cannot upload photos: folders cannot be uploaded, only files")
         self.assertFalse(window.exists(".fe-drop-overlay"))
@@ -323,22 +328,81 @@ class ExplorerWindowTest(unittest.TestCase):
         finally:
             shutil.rmtree(os.path.dirname(chosen), ignore_errors=True)
 
-    def test_outlives_its_terminal_connection_and_starts_again_at_home(self):
-        window = self.window
-        self.session.switch_to(self.main_handle)
-        self.assertEqual(self.main.call("ssh_disconnect", {"connectionId": self.connection}), {"ok": True, "value": None})
-        self.session.switch_to(self.window_handle())
-        window.open_folder(os.path.basename(self.work))
-        window.menu()
-        window.choose("New Folder")
-        window.type_name("after-close" + ENTER)
-        wait_until(lambda: window.names() == ["after-close"], "a folder made after the disconnect")
-        self.assertTrue(os.path.isdir(os.path.join(self.work, "after-close")))
 
-        # Closed and opened again, the window starts in the home folder.
-        self.close_explorer_window()
-        self.window = self.open_explorer_window(self.connection)
-        self.assertEqual(self.window.path(), remote_home)
+def type_into_field(main_window, selector, text):
+    field = main_window.session.element(selector)
+    main_window.session.clear(field)
+    main_window.session.send_keys(field, text)
+
+
+class MainWindowExplorerTest(unittest.TestCase):
+    """The explorer column of the main window and the explorer window of the same tab."""
+
+    def setUp(self):
+        self.work_name = f"explorer-test-{os.getpid()}-{self._testMethodName}"
+        self.work = os.path.join(remote_home, self.work_name)
+        os.mkdir(self.work)
+        shutil.chown(self.work, server.user, server.user)
+        self.addCleanup(shutil.rmtree, self.work, True)
+        self.app = MainWindow(driver.url, PROGRAM, X_HELPER, environment.env)
+        self.app.type_into = lambda selector, text: type_into_field(self.app, selector, text)
+        self.addCleanup(self.app.close)
+        self.session = self.app.session
+        self.main_handle = self.session.current_window()
+        self.app.connect(server, Login.by_password(server.password))
+        self.app.click(f"button[title='{TOGGLE_EXPLORER}']")
+        self.panel = Explorer(self.session)
+        wait_until(lambda: self.panel.path() == remote_home, "the panel's home folder")
+        self.panel.wait_for_listing()
+
+
+    def open_explorer_window(self):
+        before = set(self.session.window_handles())
+        self.app.click("button[title='Open File Explorer in Window']")
+        handle = wait_until(lambda: set(self.session.window_handles()) - before, "the explorer window").pop()
+        self.session.switch_to(handle)
+        window = Explorer(self.session)
+        wait_until(lambda: window.text(".few-title") == f"File Explorer - {remote_home}", "the window's home folder")
+        window.wait_for_listing()
+        return handle, window
+
+    def make_folder(self, explorer, name):
+        explorer.menu()
+        explorer.choose("New Folder")
+        explorer.type_name(name + ENTER)
+        wait_until(lambda: name in explorer.names(), f"the folder {name!r}")
+
+    def test_the_panel_in_both_themes_and_a_folder_made_in_one_explorer_shows_in_the_other(self):
+        self.panel.open_folder(self.work_name)
+        self.app.screenshot(OUTPUT, "explorer-panel-dark")
+        self.app.use_theme("light")
+        self.app.screenshot(OUTPUT, "explorer-panel-light")
+
+        handle, window = self.open_explorer_window()
+        self.assertEqual(window.run("return document.documentElement.getAttribute('data-theme')"), "light")
+        window.open_folder(self.work_name)
+        self.make_folder(window, "from-window")
+
+        self.session.switch_to(self.main_handle)
+        self.assertNotIn("from-window", self.panel.names())
+        self.panel.reload()
+        self.assertEqual(self.panel.names(), ["from-window"])
+        self.make_folder(self.panel, "from-panel")
+
+        self.session.switch_to(handle)
+        window.reload()
+        self.assertEqual(window.names(), ["from-panel", "from-window"])
+
+    def test_the_explorer_window_outlives_its_tab(self):
+        handle, window = self.open_explorer_window()
+        self.session.switch_to(self.main_handle)
+        self.app.close_tab(0)
+        wait_until(lambda: not self.app.exists(".file-explorer-panel"), "the explorer column gone with its tab")
+
+        self.session.switch_to(handle)
+        window.open_folder(self.work_name)
+        self.make_folder(window, "after-close")
+        self.assertTrue(os.path.isdir(os.path.join(self.work, "after-close")))
 
 
 if __name__ == "__main__":

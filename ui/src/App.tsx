@@ -240,7 +240,7 @@ export function App() {
             </div>
             {showFileExplorer && activeTab && (
               <div className="file-explorer-panel">
-                {openFilePath ? (
+                {openFilePath !== null ? (
                   <FileEditor
                     connectionId={activeTab.connectionId}
                     filePath={openFilePath}
@@ -248,7 +248,11 @@ export function App() {
                     isDarkTheme={isDarkTheme}
                   />
                 ) : (
-                  <FileExplorerPanel connectionId={activeTab.connectionId} onFileOpen={handleFileOpen} isVisible />
+                  <FileExplorerPanel
+                    connectionId={activeTab.connectionId}
+                    onFileOpen={handleFileOpen}
+                    isVisible={showFileExplorer}
+                  />
                 )}
               </div>
             )}
@@ -280,4 +284,3 @@ export function App() {
     </div>
   );
 }
-

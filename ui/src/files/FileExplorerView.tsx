@@ -42,7 +42,11 @@ export function FileExplorerView({ explorer, onFileOpen, className }: FileExplor
     explorer.openContextMenu(event.clientX, event.clientY, file);
   };
 
-  const acceptDrag = (event: DragEvent) => event.preventDefault();
+  // The web view takes a drop only where the page asks for a copy.
+  const acceptDrag = (event: DragEvent) => {
+    event.preventDefault();
+    event.dataTransfer.dropEffect = "copy";
+  };
   const onDrop = (event: DragEvent) => {
     event.preventDefault();
     void explorer.dropFiles();

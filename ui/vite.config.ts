@@ -1,6 +1,8 @@
 import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
+import { viteStaticCopy } from "vite-plugin-static-copy";
 import { defineConfig } from "vitest/config";
+import { MONACO_FOLDER } from "./src/files/monacoFolder.ts";
 
 const pagePath = (name: string) => fileURLToPath(new URL(name, import.meta.url));
 
@@ -8,9 +10,22 @@ const pagePath = (name: string) => fileURLToPath(new URL(name, import.meta.url))
 // each page keeps only its entry module in its own chunk.
 const pageEntries = /\.html$|\/src\/(main|fileexplorer)\.tsx$|\/src\/styles\/(main|fileexplorer)\.css$/;
 
+// The code editor's own AMD build, served from the pages' origin. Its other languages' messages
+// are left out: the editor's texts are English.
+const monacoBuild = "node_modules/monaco-editor/min/vs";
+const monacoFiles = viteStaticCopy({
+  targets: [
+    {
+      src: [`${monacoBuild}/**/*`, `!${monacoBuild}/nls.messages.*.js.js`],
+      dest: MONACO_FOLDER.slice(1),
+      rename: { stripBase: 3 },
+    },
+  ],
+});
+
 export default defineConfig({
   base: "/",
-  plugins: [react()],
+  plugins: [react(), monacoFiles],
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -19,7 +19,7 @@ constexpr int kStartFailureStatus = 101;
 
 }  // namespace
 
-void run() { run_with_command_handler(dispatch_command); }
+void run() { run_with_command_handler(dispatch_command_input); }
 
 void run_with_command_handler(CommandHandler handler) {
     ShellBuilder builder;

@@ -31,7 +31,8 @@ Result<nlohmann::json> decode(std::string_view text) {
 
 }  // namespace
 
-CommandArguments::CommandArguments(std::string_view json) : members_(split_json_object(json)) {}
+CommandArguments::CommandArguments(const CommandInput& input)
+    : members_(split_json_object(input.arguments_json)), bytes_key_(input.bytes_key), bytes_(input.bytes) {}
 
 Result<std::optional<std::string_view>> CommandArguments::find(std::string_view key) const {
     if (!members_.ok()) {
@@ -140,6 +141,12 @@ Result<uint32_t> CommandArguments::u32(std::string_view key) const {
 }
 
 Result<std::vector<uint8_t>> CommandArguments::bytes(std::string_view key) const {
+    if (!members_.ok()) {
+        return Failure{members_.error()};
+    }
+    if (!bytes_key_.empty() && key == bytes_key_) {
+        return std::vector<uint8_t>(bytes_.begin(), bytes_.end());
+    }
     auto found = find(key);
     if (!found.ok()) {
         return Failure{found.error()};

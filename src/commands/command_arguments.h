@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commands/command_input.h"
 #include "commands/json_members.h"
 #include "common/result.h"
 
@@ -17,7 +18,8 @@ namespace termwick {
 // for. A failure text is the reason alone; the caller names the key and the command.
 class CommandArguments {
 public:
-    explicit CommandArguments(std::string_view json);
+    explicit CommandArguments(std::string_view json) : CommandArguments(CommandInput{json}) {}
+    explicit CommandArguments(const CommandInput& input);
 
     Result<std::string> text(std::string_view key) const;
     // Null and an absent key both give no value.
@@ -35,6 +37,8 @@ private:
     Result<uint64_t> unsigned_integer(std::string_view key, uint64_t max, std::string_view type) const;
 
     Result<std::vector<JsonMember>> members_;
+    std::string_view bytes_key_;
+    std::span<const uint8_t> bytes_;
 };
 
 }  // namespace termwick

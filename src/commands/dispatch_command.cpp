@@ -24,8 +24,8 @@ namespace {
 // argument's key and the command.
 class Call {
 public:
-    Call(std::string_view command, std::string_view arguments_json, const std::shared_ptr<ShellHandle>& shell)
-        : command_(command), arguments_(arguments_json), shell_(shell) {}
+    Call(std::string_view command, const CommandInput& input, const std::shared_ptr<ShellHandle>& shell)
+        : command_(command), arguments_(input), shell_(shell) {}
 
     const std::shared_ptr<ShellHandle>& shell() const { return shell_; }
 
@@ -61,6 +61,7 @@ private:
 };
 
 using Answer = Result<std::string>;  // the JSON text of the answer, or the rejection's text
+using BytesAnswer = Result<std::vector<uint8_t>>;
 
 Answer answer_null(const Status& status) {
     if (!status.ok()) {
@@ -196,11 +197,11 @@ Answer run_sftp_upload(Call& call) {
     return answer_null(sftp_table_upload(id, remote_path, data));
 }
 
-Answer run_sftp_download(Call& call) {
+BytesAnswer run_sftp_download(Call& call) {
     const auto id = call.text("connectionId");
     const auto path = call.text("path");
     if (call.refusal()) return *call.refusal();
-    return answer_with(sftp_table_download(id, path), json_byte_array);
+    return sftp_table_download(id, path);
 }
 
 Answer run_sftp_get_home(Call& call) {
@@ -210,10 +211,11 @@ Answer run_sftp_get_home(Call& call) {
 }
 
 // A command whose memory ran out fails like any other: the program goes on.
-Answer run_within_memory(Answer (*run)(Call&), std::string_view command, std::string_view arguments_json,
-                         const std::shared_ptr<ShellHandle>& shell) {
+template <class Value>
+Result<Value> run_within_memory(Result<Value> (*run)(Call&), std::string_view command, const CommandInput& input,
+                                const std::shared_ptr<ShellHandle>& shell) {
     try {
-        Call call(command, arguments_json, shell);
+        Call call(command, input, shell);
         return run(call);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
@@ -221,9 +223,20 @@ Answer run_within_memory(Answer (*run)(Call&), std::string_view command, std::st
     return Failure{out_of_memory_text(command)};
 }
 
+template <class Value, class Resolve>
+void deliver(Result<Value> result, CommandAnswer& answer, Resolve resolve) {
+    if (result.ok()) {
+        (answer.*resolve)(std::move(result.value()));
+    } else {
+        answer.reject(result.error());
+    }
+}
+
+// Each command answers either JSON text or bytes.
 struct Command {
     std::string_view name;
-    Answer (*run)(Call&);
+    Answer (*run)(Call&) = nullptr;
+    BytesAnswer (*run_bytes)(Call&) = nullptr;
 };
 
 constexpr std::array<Command, 17> kCommands = {{
@@ -242,27 +255,32 @@ constexpr std::array<Command, 17> kCommands = {{
     {"sftp_rename", run_sftp_rename},
     {"sftp_create_dir", run_sftp_create_dir},
     {"sftp_upload", run_sftp_upload},
-    {"sftp_download", run_sftp_download},
+    {"sftp_download", nullptr, run_sftp_download},
     {"sftp_get_home", run_sftp_get_home},
 }};
 
 }  // namespace
 
-bool dispatch_command(std::string_view name, std::string_view arguments_json, CommandAnswer& answer,
-                      const std::shared_ptr<ShellHandle>& shell) {
+bool dispatch_command_input(std::string_view name, const CommandInput& input, CommandAnswer& answer,
+                            const std::shared_ptr<ShellHandle>& shell) {
     for (const Command& command : kCommands) {
         if (command.name != name) {
             continue;
         }
-        Answer result = run_within_memory(command.run, command.name, arguments_json, shell);
-        if (result.ok()) {
-            answer.resolve(std::move(result.value()));
+        if (command.run_bytes != nullptr) {
+            deliver(run_within_memory(command.run_bytes, command.name, input, shell), answer,
+                    &CommandAnswer::resolve_bytes);
         } else {
-            answer.reject(result.error());
+            deliver(run_within_memory(command.run, command.name, input, shell), answer, &CommandAnswer::resolve);
         }
         return true;
     }
     return false;
+}
+
+bool dispatch_command(std::string_view name, std::string_view arguments_json, CommandAnswer& answer,
+                      const std::shared_ptr<ShellHandle>& shell) {
+    return dispatch_command_input(name, CommandInput{arguments_json}, answer, shell);
 }
 
 }  // namespace termwick

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/command_answer.h"
+#include "commands/command_input.h"
 #include "common/shell_handle.h"
 
 #include <memory>
@@ -13,5 +14,10 @@ namespace termwick {
 // nothing, when the name is none of the program's commands.
 bool dispatch_command(std::string_view name, std::string_view arguments_json, CommandAnswer& answer,
                       const std::shared_ptr<ShellHandle>& shell);
+
+// The same, for arguments that may carry a byte argument as raw bytes beside the text; an answer
+// that is bytes goes to the answerer as bytes.
+bool dispatch_command_input(std::string_view name, const CommandInput& input, CommandAnswer& answer,
+                            const std::shared_ptr<ShellHandle>& shell);
 
 }  // namespace termwick

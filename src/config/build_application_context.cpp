@@ -41,7 +41,7 @@ Capability page_capability() {
         .window_patterns = {"main", "file-explorer-*"},
         .commands = {"window.minimize", "window.toggle_maximize", "window.close", "window.start_dragging",
                      "window.set_focus", "window.list", "window.create", "dialog.save", "dialog.message",
-                     "dialog.ask", "fs.write_file", "drop.take_files", "opener.open_url"},
+                     "dialog.ask", "dialog.confirm", "fs.write_file", "drop.take_files", "opener.open_url"},
         .link_scope = {"mailto:*", "tel:*", "http://*", "https://*"},
         .file_system_admits_save_dialog_choices = true,
     };

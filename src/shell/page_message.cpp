@@ -2,6 +2,7 @@
 
 #include "commands/json_members.h"
 #include "commands/shell_texts.h"
+#include "shell/js_bytes.h"
 #include "shell/page_reply.h"
 #include "shell/shell_call.h"
 #include "shell/shell_state.h"
@@ -10,15 +11,18 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <new>
 
 namespace termwick {
 namespace {
 
 constexpr std::string_view kShellPrefix = "shell:";
+constexpr const char* kInvalidMessage =
+    "invalid message: expected {\"cmd\", \"args\"} as JSON, alone or as {json, bytesKey, bytes}";
 
 struct PageCommand {
     std::string name;
-    // The argument object's JSON text, undecoded: an upload's bytes go to the command as they came.
+    // The argument object's JSON text, undecoded: a JSON byte array goes to the command as it came.
     std::string_view arguments;
 };
 
@@ -43,12 +47,58 @@ std::optional<PageCommand> parse_message(std::string_view text) {
     return PageCommand{std::move(*name), arguments};
 }
 
-void run_shell_command(ShellCall& call, std::string_view command, std::string_view arguments_json) {
-    const auto arguments = nlohmann::json::parse(arguments_json, nullptr, false);
-    if (!arguments.is_object()) {
+using GText = std::unique_ptr<gchar, decltype(&g_free)>;
+
+GText string_of(JSCValue* value) {
+    return GText(value != nullptr && jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr, g_free);
+}
+
+using JsValue = std::unique_ptr<JSCValue, decltype(&g_object_unref)>;
+
+JsValue property(JSCValue* object, const char* name) {
+    return JsValue(jsc_value_object_get_property(object, name), g_object_unref);
+}
+
+// A message as the page posts it: the JSON text alone, or with one byte argument beside it as
+// {json, bytesKey, bytes}, the bytes a Uint8Array or an ArrayBuffer read in place.
+class PageMessage {
+public:
+    explicit PageMessage(JSCValue* message) : text_(nullptr, g_free), key_(nullptr, g_free), bytes_(nullptr, g_object_unref) {
+        if (jsc_value_is_string(message)) {
+            text_ = string_of(message);
+            return;
+        }
+        if (!jsc_value_is_object(message)) {
+            return;
+        }
+        text_ = string_of(property(message, "json").get());
+        key_ = string_of(property(message, "bytesKey").get());
+        bytes_ = property(message, "bytes");
+        raw_ = js_bytes(bytes_.get());
+        valid_ = key_ && *key_ != '\0' && raw_;
+    }
+
+    bool valid() const { return text_ && valid_; }
+    std::string_view text() const { return text_.get(); }
+    std::string_view bytes_key() const { return key_ ? std::string_view(key_.get()) : std::string_view(); }
+    std::span<const uint8_t> bytes() const { return raw_.value_or(std::span<const uint8_t>()); }
+
+private:
+    GText text_;
+    GText key_;
+    JsValue bytes_;
+    std::optional<std::span<const uint8_t>> raw_;
+    bool valid_ = true;
+};
+
+void run_shell_command(ShellCall& call, std::string_view command, const PageMessage& message,
+                       std::string_view arguments_json) {
+    auto members = split_json_object(arguments_json);
+    if (!members.ok()) {
         call.answer->reject(refusal_text(call.command, "the arguments are not a JSON object"));
         return;
     }
+    const ShellInput arguments{std::move(members.value()), message.bytes_key(), message.bytes()};
     const auto& capability = call.shell.context.capability;
     if (!capability.covers_window(call.window.label())) {
         call.answer->reject(refusal_text(call.command, "the window \"" + call.window.label() + "\" has no capability"));
@@ -69,29 +119,48 @@ void run_shell_command(ShellCall& call, std::string_view command, std::string_vi
     call.answer->reject(command_not_found_text(call.command));
 }
 
-}  // namespace
-
-void handle_page_message(ShellState& shell, ShellWindow& window, JSCValue* message, WebKitScriptMessageReply* reply) {
-    std::unique_ptr<gchar, decltype(&g_free)> text(jsc_value_is_string(message) ? jsc_value_to_string(message) : nullptr,
-                                                   g_free);
-    const auto command = text ? parse_message(text.get()) : std::nullopt;
-    if (!command) {
-        webkit_script_message_reply_return_error_message(reply, "invalid message: expected {\"cmd\", \"args\"} as JSON");
-        return;
-    }
-    auto answer = std::make_shared<PageReply>(jsc_value_get_context(message), reply, command->name);
+void run_page_command(ShellState& shell, ShellWindow& window, const PageMessage& message, const PageCommand& command,
+                      const std::shared_ptr<PageReply>& answer) {
     // Only the application's own pages reach native code.
     if (!window.shows_embedded_page()) {
-        answer->reject(refusal_text(command->name, "the page is not one of the application's pages"));
+        answer->reject(refusal_text(command.name, "the page is not one of the application's pages"));
         return;
     }
-    if (command->name.starts_with(kShellPrefix)) {
-        ShellCall call{shell, window, command->name, answer};
-        run_shell_command(call, std::string_view(command->name).substr(kShellPrefix.size()), command->arguments);
+    if (command.name.starts_with(kShellPrefix)) {
+        ShellCall call{shell, window, command.name, answer};
+        run_shell_command(call, std::string_view(command.name).substr(kShellPrefix.size()), message, command.arguments);
         return;
     }
-    if (!shell.handler || !shell.handler(command->name, command->arguments, *answer, shell.emitter)) {
-        answer->reject(command_not_found_text(command->name));
+    const CommandInput input{command.arguments, message.bytes_key(), message.bytes()};
+    if (!shell.handler || !shell.handler(command.name, input, *answer, shell.emitter)) {
+        answer->reject(command_not_found_text(command.name));
+    }
+}
+
+}  // namespace
+
+std::string out_of_memory_text(std::string_view command) {
+    return "Not enough memory for " + std::string(command) + ": the data is too large to hold in memory";
+}
+
+void handle_page_message(ShellState& shell, ShellWindow& window, JSCValue* message, WebKitScriptMessageReply* reply) {
+    std::shared_ptr<PageReply> answer;
+    try {
+        const PageMessage page_message(message);
+        const auto command = page_message.valid() ? parse_message(page_message.text()) : std::nullopt;
+        if (!command) {
+            webkit_script_message_reply_return_error_message(reply, kInvalidMessage);
+            return;
+        }
+        answer = std::make_shared<PageReply>(jsc_value_get_context(message), reply, command->name);
+        run_page_command(shell, window, page_message, *command, answer);
+    } catch (const std::bad_alloc&) {
+        // Nothing may leave the handler: the page learns why, and the program goes on.
+        if (answer) {
+            answer->reject(out_of_memory_text(answer->command()));
+        } else {
+            webkit_script_message_reply_return_error_message(reply, out_of_memory_text("the command").c_str());
+        }
     }
 }
 

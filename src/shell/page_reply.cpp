@@ -1,5 +1,7 @@
 #include "shell/page_reply.h"
 
+#include "shell/js_bytes.h"
+
 namespace termwick {
 
 PageReply::PageReply(JSCContext* context, WebKitScriptMessageReply* reply, std::string command)
@@ -15,10 +17,22 @@ PageReply::~PageReply() {
 }
 
 void PageReply::resolve(std::string json) {
+    if (!answered()) {
+        resolve_value(jsc_value_new_string(context_, json.c_str()));  // JSON text holds no NUL
+    }
+}
+
+void PageReply::resolve_bytes(std::vector<uint8_t> bytes) {
+    if (!answered()) {
+        resolve_value(new_js_array_buffer(context_, std::move(bytes)));
+    }
+}
+
+void PageReply::resolve_value(JSCValue* value) {
     if (answered()) {
+        g_object_unref(value);
         return;
     }
-    JSCValue* value = jsc_value_new_string(context_, json.c_str());  // JSON text holds no NUL
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
     webkit_script_message_reply_unref(std::exchange(reply_, nullptr));

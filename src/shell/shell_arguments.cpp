@@ -1,12 +1,27 @@
 #include "shell/shell_arguments.h"
 
+#include "commands/byte_array_parse.h"
 #include "commands/shell_texts.h"
 
 namespace termwick {
 
-const nlohmann::json* ShellArguments::find(std::string_view key) const {
-    const auto found = arguments_.find(key);
-    return found == arguments_.end() ? nullptr : &*found;
+std::optional<std::string_view> ShellArguments::find_text(std::string_view key) const {
+    std::optional<std::string_view> found;
+    for (const JsonMember& member : input_.members) {
+        if (member.key == key) {
+            found = member.value;
+        }
+    }
+    return found;
+}
+
+const nlohmann::json* ShellArguments::find(std::string_view key) {
+    const auto text = find_text(key);
+    if (!text) {
+        return nullptr;
+    }
+    value_ = nlohmann::json::parse(*text, nullptr, false);
+    return &value_;
 }
 
 void ShellArguments::refuse(std::string_view key, std::string_view reason) {
@@ -62,26 +77,22 @@ std::optional<bool> ShellArguments::flag(std::string_view key, bool fallback) {
     return value->get<bool>();
 }
 
-std::optional<std::vector<std::uint8_t>> ShellArguments::bytes(std::string_view key) {
-    const auto* value = find(key);
-    if (value == nullptr) {
+std::optional<std::span<const uint8_t>> ShellArguments::bytes(std::string_view key) {
+    if (!input_.bytes_key.empty() && key == input_.bytes_key) {
+        return input_.bytes;
+    }
+    const auto text = find_text(key);
+    if (!text) {
         refuse(key, "missing key");
         return std::nullopt;
     }
-    if (!value->is_array()) {
-        refuse(key, "expected an array of bytes");
+    auto read = parse_byte_array_json(*text);
+    if (!read) {
+        refuse(key, text->starts_with('[') ? "expected an array of integers from 0 to 255" : "expected an array of bytes");
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(value->size());
-    for (const auto& element : *value) {
-        if (!element.is_number_unsigned() || element.get<std::uint64_t>() > 255) {
-            refuse(key, "expected an array of integers from 0 to 255");
-            return std::nullopt;
-        }
-        bytes.push_back(static_cast<std::uint8_t>(element.get<std::uint64_t>()));
-    }
-    return bytes;
+    read_bytes_ = std::move(*read);
+    return std::span<const uint8_t>(read_bytes_);
 }
 
 }  // namespace termwick

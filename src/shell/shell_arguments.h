@@ -1,35 +1,45 @@
 #pragma once
 
 #include "shell/shell_call.h"
+#include "shell/shell_plugin.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace termwick {
 
-// Takes a shell command's arguments by key; the first one that is missing or of the wrong type
-// rejects the call with the invalid-arguments text and gives nothing.
+// Takes a shell command's arguments by key, each decoded only when asked for; the first one that
+// is missing or of the wrong type rejects the call with the invalid-arguments text and gives
+// nothing.
 class ShellArguments {
 public:
-    ShellArguments(const nlohmann::json& arguments, ShellCall& call) : arguments_(arguments), call_(call) {}
+    ShellArguments(const ShellInput& input, ShellCall& call) : input_(input), call_(call) {}
 
     std::optional<std::string> text(std::string_view key);
     // A string or null (or absent) for nothing; wrapped once more for the failure.
     std::optional<std::optional<std::string>> optional_text(std::string_view key);
     std::optional<double> number(std::string_view key, double fallback);
     std::optional<bool> flag(std::string_view key, bool fallback);
-    std::optional<std::vector<std::uint8_t>> bytes(std::string_view key);
+    // The raw bytes beside the text, or the key's JSON array read without a JSON value per byte;
+    // valid while these arguments are.
+    std::optional<std::span<const uint8_t>> bytes(std::string_view key);
 
 private:
-    const nlohmann::json* find(std::string_view key) const;
+    // The member's value text; nothing when the key is absent. The last of repeated keys counts.
+    std::optional<std::string_view> find_text(std::string_view key) const;
+    // The decoded value (a discarded one when it is no JSON); null when the key is absent.
+    const nlohmann::json* find(std::string_view key);
     void refuse(std::string_view key, std::string_view reason);
 
-    const nlohmann::json& arguments_;
+    const ShellInput& input_;
     ShellCall& call_;
+    nlohmann::json value_;
+    std::vector<uint8_t> read_bytes_;
 };
 
 }  // namespace termwick

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/command_answer.h"
+#include "shell/page_reply.h"
 
 #include <memory>
 #include <string>
@@ -16,7 +16,7 @@ struct ShellCall {
     ShellState& shell;
     ShellWindow& window;
     std::string command;  // as the page named it, "shell:" included
-    std::shared_ptr<CommandAnswer> answer;
+    std::shared_ptr<PageReply> answer;
 };
 
 // The shell's text for a call that the capability or a scope does not allow.

@@ -1,13 +1,24 @@
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
+#include "commands/json_members.h"
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
+#include <vector>
 
 namespace termwick {
 
 struct ShellCall;
+
+// A shell command's arguments as the page sent them: the argument object's members, undecoded,
+// and the raw bytes of one byte argument that came beside the object, borrowed for the call.
+struct ShellInput {
+    std::vector<JsonMember> members;
+    std::string_view bytes_key;
+    std::span<const uint8_t> bytes;
+};
 
 // A group of the shell's own commands, called by pages as "shell:<area>.<name>".
 class ShellPlugin {
@@ -17,7 +28,7 @@ public:
     virtual std::string_view area() const = 0;
     // Runs the command and answers through the call, now or later; false when the area has no
     // command of that name.
-    virtual bool handle(std::string_view name, const nlohmann::json& arguments, ShellCall& call) = 0;
+    virtual bool handle(std::string_view name, const ShellInput& arguments, ShellCall& call) = 0;
 };
 
 // The four plug-ins that the pages use, each with its default settings.

@@ -1,5 +1,6 @@
 #include "shell/window_commands.h"
 
+#include "shell/dropped_files.h"
 #include "shell/shell_arguments.h"
 #include "shell/shell_state.h"
 #include "shell/shell_window.h"
@@ -18,7 +19,7 @@ bool is_valid_label(std::string_view label) {
     });
 }
 
-void create_window(const nlohmann::json& arguments, ShellCall& call) {
+void create_window(const ShellInput& arguments, ShellCall& call) {
     ShellArguments take(arguments, call);
     auto label = take.text("label");
     if (!label) {
@@ -104,7 +105,7 @@ void start_dragging(ShellCall& call) {
     call.answer->resolve("null");
 }
 
-void set_focus(const nlohmann::json& arguments, ShellCall& call) {
+void set_focus(const ShellInput& arguments, ShellCall& call) {
     const auto label = ShellArguments(arguments, call).text("label");
     if (!label) {
         return;
@@ -122,7 +123,7 @@ class WindowCommands : public ShellPlugin {
 public:
     std::string_view area() const override { return "window"; }
 
-    bool handle(std::string_view name, const nlohmann::json& arguments, ShellCall& call) override {
+    bool handle(std::string_view name, const ShellInput& arguments, ShellCall& call) override {
         GtkWindow* window = call.window.gtk_window();
         if (name == "minimize") {
             gtk_window_iconify(window);
@@ -157,27 +158,11 @@ class DropCommands : public ShellPlugin {
 public:
     std::string_view area() const override { return "drop"; }
 
-    bool handle(std::string_view name, const nlohmann::json&, ShellCall& call) override {
+    bool handle(std::string_view name, const ShellInput&, ShellCall& call) override {
         if (name != "take_files") {
             return false;
         }
-        auto files = nlohmann::json::array();
-        for (const auto& path : call.window.take_dropped_paths()) {
-            gchar* contents = nullptr;
-            gsize size = 0;
-            GError* error = nullptr;
-            if (!g_file_get_contents(path.c_str(), &contents, &size, &error)) {
-                call.answer->reject("Failed to read the dropped file " + path + ": " + error->message);
-                g_error_free(error);
-                return true;
-            }
-            gchar* name_part = g_path_get_basename(path.c_str());
-            files.push_back({{"name", name_part},
-                             {"data", std::vector<std::uint8_t>(contents, contents + size)}});
-            g_free(name_part);
-            g_free(contents);
-        }
-        call.answer->resolve(files.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+        call.answer->resolve_value(read_dropped_files(call.answer->context(), call.window.take_dropped_paths()));
         return true;
     }
 };

@@ -117,6 +117,40 @@ TEST(DispatchCommand, UnknownNamesAreNotHandledAndNotAnswered) {
     }
 }
 
+struct RawBytesCase {
+    const char* command;
+    const char* arguments;
+    const char* bytes_key;
+    const char* rejected_start;  // the rejection the bytes lead to
+};
+
+class RawBytesArguments : public ::testing::TestWithParam<RawBytesCase> {};
+
+// Bytes sent beside the text stand for their key, in place of a JSON array there; under another
+// key they are not the argument.
+TEST_P(RawBytesArguments, StandForTheirKeyOnly) {
+    const RawBytesCase& c = GetParam();
+    const std::vector<uint8_t> bytes = {0, 1, 255};
+    RecordingAnswer answer;
+    auto shell = std::make_shared<NoShell>();
+    ASSERT_TRUE(dispatch_command_input(c.command, CommandInput{c.arguments, c.bytes_key, bytes}, answer, shell));
+    ASSERT_EQ(answer.answers, 1);
+    EXPECT_EQ(answer.rejected.value_or("").rfind(c.rejected_start, 0), 0u) << answer.rejected.value_or("");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RawBytesArguments,
+    ::testing::Values(
+        RawBytesCase{"ssh_write", R"({"connectionId":"x"})", "data", "Connection not found"},
+        RawBytesCase{"sftp_upload", R"({"connectionId":"x","remotePath":"/a"})", "data", "Connection not found"},
+        RawBytesCase{"sftp_upload", R"({"connectionId":"x","remotePath":"/a","data":"ignored"})", "data",
+                     "Connection not found"},
+        RawBytesCase{"sftp_upload", R"({"connectionId":"x","remotePath":"/a"})", "bytes",
+                     "invalid args `data` for command `sftp_upload`: missing required key"},
+        RawBytesCase{"sftp_upload", R"({"connectionId":"x","remotePath":"/a"})", "",
+                     "invalid args `data` for command `sftp_upload`: missing required key"},
+        RawBytesCase{"sftp_upload", R"({"connectionId":"x")", "data", "invalid args `connectionId` for command"}));
+
 struct ReachedCase {
     const char* command;
     const char* arguments;

@@ -177,5 +177,43 @@ TEST_F(DispatchEndToEnd, FileCommandsOnTheirMainPathsAndErrors) {
     call("ssh_disconnect", {{"connectionId", terminal}});
 }
 
+// Keeps an answer that came as bytes apart from one that came as JSON text.
+class BytesRecordingAnswer : public RecordingAnswer {
+public:
+    void resolve_bytes(std::vector<uint8_t> answered) override {
+        ++answers;
+        bytes = std::move(answered);
+    }
+    std::optional<std::vector<uint8_t>> bytes;
+};
+
+TEST_F(DispatchEndToEnd, RawBytesGoUpAndComeDownWhole) {
+    json arguments = connect_arguments("key");
+    arguments["connectionId"] = "raw-bytes";
+    ASSERT_TRUE(call("sftp_connect", arguments).is_null());
+    const std::string home = call("sftp_get_home", {{"connectionId", "raw-bytes"}}).get<std::string>();
+    const std::string file = home + "/raw-bytes-" + std::to_string(getpid()) + ".bin";
+
+    std::vector<uint8_t> every_value(256 * 3);
+    for (std::size_t i = 0; i < every_value.size(); ++i) {
+        every_value[i] = static_cast<uint8_t>(255 - i % 256);
+    }
+    const std::string upload = json({{"connectionId", "raw-bytes"}, {"remotePath", file}}).dump();
+    RecordingAnswer uploaded;
+    ASSERT_TRUE(dispatch_command_input("sftp_upload", CommandInput{upload, "data", every_value}, uploaded, shell_));
+    EXPECT_EQ(uploaded.resolved, "null") << uploaded.rejected.value_or("");
+
+    const std::string download = json({{"connectionId", "raw-bytes"}, {"path", file}}).dump();
+    BytesRecordingAnswer as_bytes;
+    ASSERT_TRUE(dispatch_command_input("sftp_download", CommandInput{download}, as_bytes, shell_));
+    EXPECT_EQ(as_bytes.answers, 1);
+    EXPECT_EQ(as_bytes.bytes, every_value);
+    // An answerer that takes only text gets the same bytes as a JSON array.
+    EXPECT_EQ(call("sftp_download", json::parse(download)), json(every_value));
+
+    EXPECT_TRUE(call("sftp_delete", {{"connectionId", "raw-bytes"}, {"path", file}, {"isDir", false}}).is_null());
+    EXPECT_TRUE(call("sftp_disconnect", {{"connectionId", "raw-bytes"}}).is_null());
+}
+
 }  // namespace
 }  // namespace termwick

@@ -33,9 +33,9 @@ void emit_from_thread(std::shared_ptr<ShellHandle> shell, std::string event, int
     }).detach();
 }
 
-bool test_command_handler(std::string_view name, std::string_view arguments_json, CommandAnswer& answer,
-                      const std::shared_ptr<ShellHandle>& shell) {
-    const auto arguments = nlohmann::json::parse(arguments_json);
+bool test_command_handler(std::string_view name, const CommandInput& input, CommandAnswer& answer,
+                          const std::shared_ptr<ShellHandle>& shell) {
+    const auto arguments = nlohmann::json::parse(input.arguments_json);
     if (name == "test_echo") {
         answer.resolve(arguments.dump());
     } else if (name == "test_fail") {
@@ -49,7 +49,7 @@ bool test_command_handler(std::string_view name, std::string_view arguments_json
                          arguments.value("bytes", 0), arguments.value("intervalMs", 0));
         answer.resolve("null");
     } else {
-        return dispatch_command(name, arguments_json, answer, shell);
+        return dispatch_command_input(name, input, answer, shell);
     }
     return true;
 }

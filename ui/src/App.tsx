@@ -3,6 +3,8 @@ import { FolderIcon, NewWindowIcon } from "./components/icons";
 import { SettingsDialog } from "./components/SettingsDialog";
 import { TitleBar } from "./components/TitleBar";
 import { sftpConnect } from "./files/fileCommands";
+import { FileEditor } from "./files/FileEditor";
+import { FileExplorerPanel } from "./files/FileExplorerPanel";
 import { loadLanguage, saveLanguage } from "./i18n/language";
 import { getTexts, type Language } from "./i18n/textTables";
 import { ConnectionDialog } from "./servers/ConnectionDialog";
@@ -237,7 +239,22 @@ export function App() {
               )}
             </div>
             {showFileExplorer && activeTab && (
-              <ExplorerColumn connectionId={activeTab.connectionId} openFilePath={openFilePath} onFileOpen={handleFileOpen} />
+              <div className="file-explorer-panel">
+                {openFilePath !== null ? (
+                  <FileEditor
+                    connectionId={activeTab.connectionId}
+                    filePath={openFilePath}
+                    onClose={() => setOpenFilePath(null)}
+                    isDarkTheme={isDarkTheme}
+                  />
+                ) : (
+                  <FileExplorerPanel
+                    connectionId={activeTab.connectionId}
+                    onFileOpen={handleFileOpen}
+                    isVisible={showFileExplorer}
+                  />
+                )}
+              </div>
             )}
           </div>
         </div>
@@ -264,21 +281,6 @@ export function App() {
         onLanguageChange={changeLanguage}
         t={texts}
       />
-    </div>
-  );
-}
-
-interface ExplorerColumnProps {
-  connectionId: string;
-  openFilePath: string | null;
-  onFileOpen: (path: string) => void;
-}
-
-/** Stands in for the file explorer and editor of the active connection until they are built. */
-function ExplorerColumn({ connectionId, openFilePath }: ExplorerColumnProps) {
-  return (
-    <div className="file-explorer-panel" data-connection-id={connectionId}>
-      <div className="fe-empty">{openFilePath ?? "File explorer"}</div>
     </div>
   );
 }

@@ -14,6 +14,8 @@ beforeEach(() => {
   installTerminalEnvironment();
   for (const name of Object.keys(answers)) delete answers[name];
   answers.ssh_connect = () => `conn-${++connectionCount}`;
+  answers.sftp_get_home = () => "/home/user";
+  answers.sftp_list_dir = (args) => (args.path === "/home/user" ? [{ name: "notes.txt", path: "/home/user/notes.txt", is_dir: false, size: 5, modified: null, permissions: null }] : []);
   postMessage = installCommandAnswers(answers);
 });
 
@@ -206,8 +208,26 @@ describe("App file explorer", () => {
     await user.click(toggle);
     expect(toggle).toHaveClass("toolbar-btn active");
     expect(document.querySelector(".workspace > .file-explorer-panel")).not.toBeNull();
+    expect(await screen.findByText("notes.txt")).toBeInTheDocument();
+    expect(commandsNamed("sftp_list_dir").map((sent) => sent.args)).toEqual([{ connectionId: `conn-${connectionCount}`, path: "/home/user" }]);
     await user.click(toggle);
     expect(document.querySelector(".file-explorer-panel")).toBeNull();
+  });
+
+  it("shows a file opened from the explorer in the editor, and the explorer again once it is closed", async () => {
+    answers.sftp_read_file = () => ({ path: "/home/user/notes.txt", content: "hello", is_binary: false });
+    const user = userEvent.setup({ delay: null });
+    render(<App />);
+    await connect(user, "hal", { save: false });
+    await user.click(screen.getByTitle("Toggle File Explorer"));
+    await user.dblClick(await screen.findByText("notes.txt"));
+    const editor = (await screen.findByText("/home/user/notes.txt")).closest(".file-editor") as HTMLElement;
+    expect(commandsNamed("sftp_read_file").map((sent) => sent.args)).toEqual([
+      { connectionId: `conn-${connectionCount}`, path: "/home/user/notes.txt" },
+    ]);
+    await user.click(within(editor).getByTitle("Close"));
+    expect(await screen.findByText("notes.txt")).toBeInTheDocument();
+    expect(screen.queryByText("/home/user/notes.txt")).toBeNull();
   });
 
   it("opens one window per connection and focuses it when asked again", async () => {

@@ -29,10 +29,16 @@ std::string read_file(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Files above this size (the code editor's bundles and workers, megabytes each) take a lower
+// quality: the best one costs them about ten times the time for about a tenth less size.
+constexpr std::size_t kLargeFileBytes = 256 * 1024;
+constexpr int kLargeFileQuality = 7;
+
 std::vector<unsigned char> compress(const std::string& bytes) {
     std::vector<unsigned char> out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16);
     std::size_t size = out.size();
-    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
+    const int quality = bytes.size() > kLargeFileBytes ? kLargeFileQuality : BROTLI_MAX_QUALITY;
+    if (!BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
                                reinterpret_cast<const std::uint8_t*>(bytes.data()), &size, out.data())) {
         throw std::runtime_error("brotli compression failed");
     }

@@ -51,7 +51,7 @@ std::optional<std::string> offered_name(std::string_view proposed) {
     return std::string(name);
 }
 
-void save(const nlohmann::json& arguments, ShellCall& call) {
+void save(const ShellInput& arguments, ShellCall& call) {
     ShellArguments take(arguments, call);
     const auto title = take.optional_text("title");
     if (!title) {
@@ -87,7 +87,7 @@ struct MessageArguments {
     std::string title;
 };
 
-std::optional<MessageArguments> message_arguments(const nlohmann::json& arguments, ShellCall& call) {
+std::optional<MessageArguments> message_arguments(const ShellInput& arguments, ShellCall& call) {
     ShellArguments take(arguments, call);
     auto message = take.text("message");
     if (!message) {
@@ -101,7 +101,7 @@ std::optional<MessageArguments> message_arguments(const nlohmann::json& argument
 }
 
 // Answered at once: the page does not wait for the box to close.
-void message(const nlohmann::json& arguments, ShellCall& call) {
+void message(const ShellInput& arguments, ShellCall& call) {
     const auto shown = message_arguments(arguments, call);
     if (!shown) {
         return;
@@ -119,7 +119,7 @@ void on_ask_response(GtkDialog* dialog, gint response, gpointer data) {
     gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-void ask(const nlohmann::json& arguments, ShellCall& call) {
+void ask(const ShellInput& arguments, ShellCall& call) {
     const auto shown = message_arguments(arguments, call);
     if (!shown) {
         return;
@@ -131,18 +131,39 @@ void ask(const nlohmann::json& arguments, ShellCall& call) {
     gtk_widget_show(dialog);
 }
 
-// "dialog.*": the native save dialog, message box and yes/no question.
+void on_confirm_response(GtkDialog* dialog, gint response, gpointer data) {
+    auto* pending = static_cast<PendingDialog*>(data);
+    // Escape and closing the box count as cancel.
+    pending->answer->resolve(response == GTK_RESPONSE_OK ? "true" : "false");
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+}
+
+// OK or Cancel, for a question whose yes can throw work away: a stray Return cancels.
+void confirm(const ShellInput& arguments, ShellCall& call) {
+    const auto shown = message_arguments(arguments, call);
+    if (!shown) {
+        return;
+    }
+    GtkWidget* dialog = message_dialog(call, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK_CANCEL, shown->title, shown->message);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+    on_response(dialog, G_CALLBACK(on_confirm_response), call);
+    gtk_widget_show(dialog);
+}
+
+// "dialog.*": the native save dialog, message box, yes/no question and OK/cancel confirmation.
 class Dialogs : public ShellPlugin {
 public:
     std::string_view area() const override { return "dialog"; }
 
-    bool handle(std::string_view name, const nlohmann::json& arguments, ShellCall& call) override {
+    bool handle(std::string_view name, const ShellInput& arguments, ShellCall& call) override {
         if (name == "save") {
             save(arguments, call);
         } else if (name == "message") {
             message(arguments, call);
         } else if (name == "ask") {
             ask(arguments, call);
+        } else if (name == "confirm") {
+            confirm(arguments, call);
         } else {
             return false;
         }

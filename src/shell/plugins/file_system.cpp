@@ -10,7 +10,7 @@ class FileSystem : public ShellPlugin {
 public:
     std::string_view area() const override { return "fs"; }
 
-    bool handle(std::string_view name, const nlohmann::json& arguments, ShellCall& call) override {
+    bool handle(std::string_view name, const ShellInput& arguments, ShellCall& call) override {
         if (name != "write_file") {
             return false;
         }
@@ -30,7 +30,7 @@ public:
         }
         GError* error = nullptr;
         if (!g_file_set_contents(path->c_str(), reinterpret_cast<const gchar*>(data->data()),
-                                 static_cast<gssize>(data->size()), &error)) {
+                                 static_cast<gssize>(data->size_bytes()), &error)) {
             call.answer->reject(std::string("Failed to write the file: ") + error->message);
             g_error_free(error);
             return true;

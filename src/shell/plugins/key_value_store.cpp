@@ -8,7 +8,7 @@ namespace {
 class KeyValueStore : public ShellPlugin {
 public:
     std::string_view area() const override { return "store"; }
-    bool handle(std::string_view, const nlohmann::json&, ShellCall&) override { return false; }
+    bool handle(std::string_view, const ShellInput&, ShellCall&) override { return false; }
 };
 
 }  // namespace

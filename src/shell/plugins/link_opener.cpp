@@ -10,7 +10,7 @@ class LinkOpener : public ShellPlugin {
 public:
     std::string_view area() const override { return "opener"; }
 
-    bool handle(std::string_view name, const nlohmann::json& arguments, ShellCall& call) override {
+    bool handle(std::string_view name, const ShellInput& arguments, ShellCall& call) override {
         if (name != "open_url") {
             return false;
         }

@@ -1,13 +1,14 @@
 // Line icons drawn in the current text colour.
 import type { ReactNode } from "react";
 
-interface IconProps {
+export interface IconProps {
   size?: number;
 }
 
-function LineIcon({ size = 16, children }: IconProps & { children: ReactNode }) {
+export function LineIcon({ size = 16, className, children }: IconProps & { className?: string; children: ReactNode }) {
   return (
     <svg
+      className={className}
       width={size}
       height={size}
       viewBox="0 0 24 24"

@@ -1,5 +1,5 @@
 // The file-session commands, as the pages call them.
-import { invoke } from "../shell";
+import { invoke, toBytes } from "../shell";
 import { authenticationArguments, type ConnectionRequest } from "../servers/connectionRequest";
 
 /** One directory entry as the back end answers it. */
@@ -46,12 +46,13 @@ export const sftpRename = (connectionId: string, oldPath: string, newPath: strin
 export const sftpCreateDir = (connectionId: string, path: string) =>
   invoke<null>("sftp_create_dir", { connectionId, path }).then(() => undefined);
 
-/** Uploads bytes (numbers 0 to 255) to a remote path. */
-export const sftpUpload = (connectionId: string, remotePath: string, data: ArrayLike<number>) =>
-  invoke<null>("sftp_upload", { connectionId, remotePath, data: Array.from(data) }).then(() => undefined);
+/** Uploads bytes (numbers 0 to 255) to a remote path; a Uint8Array travels as it is. */
+export const sftpUpload = async (connectionId: string, remotePath: string, data: ArrayLike<number>) => {
+  await invoke<null>("sftp_upload", { connectionId, remotePath, data: toBytes(data) });
+};
 
 /** The file's bytes, numbers 0 to 255. */
 export const sftpDownload = (connectionId: string, path: string) =>
-  invoke<number[]>("sftp_download", { connectionId, path });
+  invoke<Uint8Array>("sftp_download", { connectionId, path });
 
 export const sftpGetHome = (connectionId: string) => invoke<string>("sftp_get_home", { connectionId });

@@ -22,7 +22,8 @@ describe("shell commands", () => {
     ],
     ["message box", () => dialog.message("Done"), "shell:dialog.message", { message: "Done", title: "Termwick" }],
     ["question", () => dialog.ask("Discard?", "Unsaved"), "shell:dialog.ask", { message: "Discard?", title: "Unsaved" }],
-    ["write file", () => writeFile("/tmp/a", new Uint8Array([0, 255])), "shell:fs.write_file", { path: "/tmp/a", data: [0, 255] }],
+    ["confirmation", () => dialog.confirm("Close?"), "shell:dialog.confirm", { message: "Close?", title: "Termwick" }],
+    ["write file", () => writeFile("/tmp/a", new Uint8Array([0, 255])), "shell:fs.write_file", { path: "/tmp/a", data: new Uint8Array([0, 255]) }],
     ["open url", () => openUrl("https://example.com/"), "shell:opener.open_url", { url: "https://example.com/" }],
   ])("%s sends %s", async (_name, call, cmd, args) => {
     const postMessage = installFakeShell(async () => "null");

@@ -14,4 +14,6 @@ export const dialog = {
   /** Shows a message box; resolves at once, without waiting for the box to close. */
   message: (message: string, title = DEFAULT_TITLE) => invoke<null>("shell:dialog.message", { message, title }),
   ask: (message: string, title = DEFAULT_TITLE) => invoke<boolean>("shell:dialog.ask", { message, title }),
+  /** OK or Cancel, with Cancel the default; resolves to true for OK. */
+  confirm: (message: string, title = DEFAULT_TITLE) => invoke<boolean>("shell:dialog.confirm", { message, title }),
 };

@@ -1,8 +1,7 @@
 import { invoke } from "./ipc";
 
-/** Writes bytes to a local path the user picked in the save dialog. */
-export const writeFile = (path: string, bytes: Uint8Array) =>
-  invoke<null>("shell:fs.write_file", { path, data: Array.from(bytes) });
+/** Writes bytes to a local path the user picked in the save dialog; they travel raw. */
+export const writeFile = (path: string, bytes: Uint8Array) => invoke<null>("shell:fs.write_file", { path, data: bytes });
 
 /** Opens an address with the system's default handler. */
 export const openUrl = (url: string) => invoke<null>("shell:opener.open_url", { url });

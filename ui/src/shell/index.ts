@@ -1,13 +1,15 @@
 // The page-side interface of the native window shell.
 //
-// Commands: JSON.stringify({cmd, args}) goes to window.webkit.messageHandlers.ipc,
-// whose promise resolves to the answer's JSON text or rejects with the failure.
+// Commands: JSON.stringify({cmd, args}) goes to window.webkit.messageHandlers.ipc (a Uint8Array
+// argument beside it, raw), whose promise resolves to the answer's JSON text (or its bytes, as an
+// ArrayBuffer) or rejects with the failure.
 // Events: the shell dispatches CustomEvent("termwick-shell-event") on window with
 // detail {name, payload}, payload being the JSON text of the event's payload.
 import { installEventDispatch } from "./ipc";
 import { installPageBehaviour } from "./pageBehaviour";
 
 export { invoke, listen } from "./ipc";
+export { toBytes } from "./bytesMessage";
 export { appWindow, listWindows, createWindow } from "./window";
 export type { CreatedWindow, WindowOptions } from "./window";
 export { dialog } from "./dialog";

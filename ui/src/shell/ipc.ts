@@ -1,7 +1,8 @@
 // Command calls and events between a page and the native window shell.
+import { decodeReply, encodeMessage, pageFailureText, type BytesMessage } from "./bytesMessage";
 
 interface ShellMessageHandler {
-  postMessage(message: string): Promise<unknown>;
+  postMessage(message: string | BytesMessage): Promise<unknown>;
 }
 
 declare global {
@@ -29,18 +30,11 @@ export async function invoke<T>(cmd: string, args: Record<string, unknown> = {})
   }
   let reply: unknown;
   try {
-    reply = await handler.postMessage(JSON.stringify({ cmd, args }));
+    reply = await handler.postMessage(encodeMessage(cmd, args));
   } catch (error) {
-    throw error instanceof Error ? error.message : String(error);
+    throw pageFailureText(error);
   }
-  if (typeof reply !== "string") {
-    throw `Invalid reply to ${cmd}: expected JSON text`;
-  }
-  try {
-    return JSON.parse(reply) as T;
-  } catch {
-    throw `Invalid reply to ${cmd}: not valid JSON`;
-  }
+  return decodeReply(cmd, reply) as T;
 }
 
 type EventHandler = (payload: unknown) => void;

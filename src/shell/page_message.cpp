@@ -139,10 +139,6 @@ void run_page_command(ShellState& shell, ShellWindow& window, const PageMessage&
 
 }  // namespace
 
-std::string out_of_memory_text(std::string_view command) {
-    return "Not enough memory for " + std::string(command) + ": the data is too large to hold in memory";
-}
-
 void handle_page_message(ShellState& shell, ShellWindow& window, JSCValue* message, WebKitScriptMessageReply* reply) {
     std::shared_ptr<PageReply> answer;
     try {

@@ -13,10 +13,7 @@ struct ShellState;
 // Takes one page message, the JSON text {"cmd": name, "args": {...}}, alone or with one byte
 // argument beside it as raw bytes, checks it and hands it to the shell command's area or to the
 // program's command handler; the reply answers the page. Lack of memory fails the command, with
-// out_of_memory_text, and nothing else.
+// the commands' out-of-memory text, and nothing else.
 void handle_page_message(ShellState& shell, ShellWindow& window, JSCValue* message, WebKitScriptMessageReply* reply);
-
-// The failure text of a command whose data does not fit in memory.
-std::string out_of_memory_text(std::string_view command);
 
 }  // namespace termwick

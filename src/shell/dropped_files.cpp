@@ -1,20 +1,14 @@
 #include "shell/dropped_files.h"
 
-#include "shell/js_bytes.h"
+#include "common/base64.h"
+#include "shell/webkit.h"
+
+#include <nlohmann/json.hpp>
 
 namespace termwick {
-namespace {
 
-void set_property(JSCValue* object, const char* name, JSCValue* value) {
-    jsc_value_object_set_property(object, name, value);
-    g_object_unref(value);
-}
-
-}  // namespace
-
-Result<JSCValue*> read_dropped_files(JSCContext* context, const std::vector<std::string>& paths) {
-    JSCValue* files = jsc_value_new_array(context, G_TYPE_NONE);
-    guint index = 0;
+Result<std::string> read_dropped_files(const std::vector<std::string>& paths) {
+    auto files = nlohmann::json::array();
     for (const auto& path : paths) {
         gchar* contents = nullptr;
         gsize size = 0;
@@ -22,20 +16,15 @@ Result<JSCValue*> read_dropped_files(JSCContext* context, const std::vector<std:
         if (!g_file_get_contents(path.c_str(), &contents, &size, &error)) {
             Failure failure{"Failed to read the dropped file " + path + ": " + error->message};
             g_error_free(error);
-            g_object_unref(files);
             return failure;
         }
+        std::string data = base64_encode(std::string_view(contents, size));
+        g_free(contents);
         gchar* base_name = g_path_get_basename(path.c_str());
-        gchar* shown_name = g_utf8_make_valid(base_name, -1);
-        JSCValue* file = jsc_value_new_object(context, nullptr, nullptr);
-        set_property(file, "name", jsc_value_new_string(context, shown_name));
-        set_property(file, "data", new_js_array_buffer(context, contents, size));
-        jsc_value_object_set_property_at_index(files, index++, file);
-        g_object_unref(file);
-        g_free(shown_name);
+        files.push_back({{"name", base_name}, {"data", std::move(data)}});
         g_free(base_name);
     }
-    return files;
+    return files.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace termwick

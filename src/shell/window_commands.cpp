@@ -145,9 +145,9 @@ public:
         if (name != "take_files") {
             return false;
         }
-        auto files = read_dropped_files(call.answer->context(), call.window.take_dropped_paths());
+        auto files = read_dropped_files(call.window.take_dropped_paths());
         if (files.ok()) {
-            call.answer->resolve_value(files.value());
+            call.answer->resolve(std::move(files.value()));
         } else {
             call.answer->reject(files.error());
         }

@@ -1,111 +1,49 @@
-// Bytes between script values and native buffers, in a script context of their own.
+// The dropped-file hand-off's answer: names and every byte of the files.
 #include "shell/dropped_files.h"
-#include "shell/js_bytes.h"
 
+#include "common/base64.h"
 #include "fixtures/sshd_server.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace termwick {
 namespace {
 
-using JsValue = std::unique_ptr<JSCValue, decltype(&g_object_unref)>;
-
-std::vector<uint8_t> every_byte_value() {
-    std::vector<uint8_t> bytes(256);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<uint8_t>(i);
-    }
-    return bytes;
-}
-
-class ScriptBytes : public ::testing::Test {
-protected:
-    ~ScriptBytes() override { g_object_unref(context_); }
-
-    JsValue run(const std::string& script) {
-        return JsValue(jsc_context_evaluate(context_, script.c_str(), -1), g_object_unref);
-    }
-    // The script's value as a native number or text, for checks done inside the script.
-    std::string text_of(const std::string& script) {
-        gchar* text = jsc_value_to_string(run(script).get());
-        std::string result = text;
-        g_free(text);
-        return result;
-    }
-    std::optional<std::vector<uint8_t>> bytes_of(const std::string& script) {
-        auto value = run(script);
-        const auto bytes = js_bytes(value.get());
-        if (!bytes) {
-            return std::nullopt;
-        }
-        return std::vector<uint8_t>(bytes->begin(), bytes->end());
-    }
-
-    JSCContext* context_ = jsc_context_new();
-};
-
-TEST_F(ScriptBytes, UintEightArraysAndArrayBuffersAreReadInPlace) {
-    const std::string all = "Uint8Array.from({length: 256}, (_, i) => i)";
-    struct Case {
-        std::string script;
-        std::vector<uint8_t> expected;
-    };
-    const std::vector<uint8_t> every = every_byte_value();
-    const std::vector<Case> cases = {
-        {all, every},
-        {all + ".buffer", every},
-        {all + ".subarray(250, 253)", {250, 251, 252}},
-        {"new Uint8ClampedArray([0, 300, 255])", {0, 255, 255}},
-        {"new Uint8Array(0)", {}},
-        {"new ArrayBuffer(0)", {}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(bytes_of(c.script), c.expected) << c.script;
-    }
-    for (const char* other : {"new Int16Array([1, 2])", "[1, 2]", "'\\x01\\x02'", "null", "({length: 1, 0: 1})"}) {
-        EXPECT_EQ(bytes_of(other), std::nullopt) << other;
-    }
-}
-
-TEST_F(ScriptBytes, NativeBytesBecomeAnArrayBufferWithoutLoss) {
-    for (const std::vector<uint8_t>& bytes : {every_byte_value(), std::vector<uint8_t>{}}) {
-        JSCValue* buffer = new_js_array_buffer(context_, bytes);
-        jsc_context_set_value(context_, "answer", buffer);
-        g_object_unref(buffer);
-        EXPECT_EQ(text_of("answer instanceof ArrayBuffer"), "true");
-        EXPECT_EQ(text_of("Array.from(new Uint8Array(answer)).every((v, i) => v === i)"), "true");
-        EXPECT_EQ(text_of("answer.byteLength"), std::to_string(bytes.size()));
-    }
-}
-
-TEST_F(ScriptBytes, DroppedFilesArriveWithTheirNamesAndEveryByte) {
+TEST(DroppedFiles, ArriveWithTheirNamesAndEveryByte) {
     const std::string folder = testing::make_temp_folder("dropped");
-    const std::vector<uint8_t> every = every_byte_value();
-    std::ofstream(folder + "/all.bin", std::ios::binary)
-        .write(reinterpret_cast<const char*>(every.data()), static_cast<std::streamsize>(every.size()));
+    std::string every(256, '\0');
+    for (std::size_t i = 0; i < every.size(); ++i) {
+        every[i] = static_cast<char>(i);
+    }
+    std::ofstream(folder + "/all.bin", std::ios::binary) << every;
     std::ofstream(folder + "/empty");
     std::ofstream(folder + "/caf\xc3\xa9 \xff.txt") << "x";
 
-    auto files = read_dropped_files(context_, {folder + "/all.bin", folder + "/empty", folder + "/caf\xc3\xa9 \xff.txt"});
+    auto files = read_dropped_files({folder + "/all.bin", folder + "/empty", folder + "/caf\xc3\xa9 \xff.txt"});
     ASSERT_TRUE(files.ok()) << files.error();
-    jsc_context_set_value(context_, "files", files.value());
-    g_object_unref(files.value());
-    EXPECT_EQ(text_of("JSON.stringify(files.map((f) => [f.name, f.data.byteLength]))"),
-              "[[\"all.bin\",256],[\"empty\",0],[\"caf\xc3\xa9 \xef\xbf\xbd.txt\",1]]");
-    EXPECT_EQ(text_of("Array.from(new Uint8Array(files[0].data)).every((v, i) => v === i)"), "true");
+    const auto answer = nlohmann::json::parse(files.value());
+    ASSERT_EQ(answer.size(), 3u) << files.value();
+    EXPECT_EQ(answer[0]["name"], "all.bin");
+    EXPECT_EQ(base64_decode(answer[0]["data"].get<std::string>()).value(), every);
+    EXPECT_EQ(answer[1], nlohmann::json({{"name", "empty"}, {"data", ""}}));
+    EXPECT_EQ(answer[2]["name"], "caf\xc3\xa9 \xef\xbf\xbd.txt");
+    EXPECT_EQ(answer[2]["data"], "eA==");
 
-    auto missing = read_dropped_files(context_, {folder + "/all.bin", folder + "/gone", folder + "/empty"});
-    ASSERT_FALSE(missing.ok());
-    EXPECT_EQ(missing.error().rfind("Failed to read the dropped file " + folder + "/gone: ", 0), 0u) << missing.error();
-    auto folder_itself = read_dropped_files(context_, {folder});
-    ASSERT_FALSE(folder_itself.ok());
-    EXPECT_EQ(folder_itself.error().rfind("Failed to read the dropped file " + folder + ": ", 0), 0u);
+    struct Unreadable {
+        std::vector<std::string> paths;
+        std::string named;
+    };
+    for (const Unreadable& c : {Unreadable{{folder + "/all.bin", folder + "/gone", folder + "/empty"}, folder + "/gone"},
+                                Unreadable{{folder}, folder}}) {
+        auto failed = read_dropped_files(c.paths);
+        ASSERT_FALSE(failed.ok()) << c.named;
+        EXPECT_EQ(failed.error().rfind("Failed to read the dropped file " + c.named + ": ", 0), 0u) << failed.error();
+    }
 }
 
 }  // namespace

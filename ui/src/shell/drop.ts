@@ -1,3 +1,4 @@
+import { bytesFromBase64 } from "./bytesMessage";
 import { invoke } from "./ipc";
 
 export interface DroppedFile {
@@ -10,7 +11,7 @@ export interface DroppedFile {
  * page's drop event no files; the shell keeps the dropped ones, each handed out once.
  */
 export async function takeDroppedFiles(): Promise<DroppedFile[]> {
-  // Each file's bytes arrive as an ArrayBuffer, seen in place.
-  const files = await invoke<{ name: string; data: ArrayBuffer }[]>("shell:drop.take_files");
-  return files.map((file) => ({ name: file.name, bytes: new Uint8Array(file.data) }));
+  // Each file's bytes arrive in base64.
+  const files = await invoke<{ name: string; data: string }[]>("shell:drop.take_files");
+  return files.map((file) => ({ name: file.name, bytes: bytesFromBase64(file.data) }));
 }

@@ -1,5 +1,5 @@
 """Drives the shell's test program through WebDriver under a private X display.
-Usage: shell_webdriver_test.py PROGRAM X_HELPER OUTPUT_FOLDER"""
+Usage: shell_webdriver_test.py PROGRAM X_HELPER OUTPUT_FOLDER SSHD_FOR_SCRIPTS"""
 
 import os
 import subprocess
@@ -8,17 +8,20 @@ import tempfile
 import unittest
 
 from shell_fixture import SCREEN_HEIGHT, SCREEN_WIDTH, WebDriverError, start_desktop, stop_desktop, wait_until
+from sshd_fixture import SshServer
 
-PROGRAM, X_HELPER, OUTPUT = sys.argv[1:4]
-display = environment = driver = None
+PROGRAM, X_HELPER, OUTPUT, SSHD_FOR_SCRIPTS = sys.argv[1:5]
+display = environment = driver = server = None
 
 
 def setUpModule():
-    global display, environment, driver
+    global display, environment, driver, server
     display, environment, driver = start_desktop()
+    server = SshServer(SSHD_FOR_SCRIPTS)
 
 
 def tearDownModule():
+    server.close()
     stop_desktop(display, environment, driver)
 
 
@@ -159,6 +162,15 @@ class CapabilityTest(ProgramTest):
 
 
 class DialogAndFileTest(ProgramTest):
+    def choose_in_save_dialog(self, path):
+        """Opens the save dialog proposing the path and accepts it, which makes the path writable."""
+        self.session.run("window.saved = shellTest.settle(shellTest.shell.dialog.save("
+                         "{title: 'Save file', defaultPath: arguments[0]})); return null", path)
+        # The name field has the focus: Return accepts the proposed path.
+        wait_until(lambda: window_managed("Save file"), "the save dialog")
+        x_helper("key", "Return")
+        self.assertAnswered(self.session.run("return window.saved"), path)
+
     def test_a_file_can_be_written_only_where_the_save_dialog_chose(self):
         folder = tempfile.mkdtemp(dir=environment.folder)
         chosen = os.path.join(folder, "download.bin")
@@ -166,19 +178,53 @@ class DialogAndFileTest(ProgramTest):
         write = lambda path: self.session.call("shell:fs.write_file", {"path": path, "data": [0, 1, 255]})
         self.assertRefused(write(chosen), "shell:fs.write_file")
 
-        self.session.run("window.saved = shellTest.settle(shellTest.shell.dialog.save("
-                         "{title: 'Save file', defaultPath: arguments[0]})); return null", chosen)
-        # The name field has the focus: Return accepts the proposed path.
-        wait_until(lambda: window_managed("Save file"), "the save dialog")
-        x_helper("key", "Return")
-        self.assertAnswered(self.session.run("return window.saved"), chosen)
-
+        self.choose_in_save_dialog(chosen)
         self.assertAnswered(write(chosen), None)
         with open(chosen, "rb") as written:
             self.assertEqual(written.read(), bytes([0, 1, 255]))
         self.assertRefused(write(other), "shell:fs.write_file")
         self.assertRefused(write(chosen + "/../download.bin"), "shell:fs.write_file")
         self.assertFalse(os.path.exists(other))
+
+    def test_every_byte_value_goes_up_comes_down_and_is_written_unchanged(self):
+        every = bytes(255 - i % 256 for i in range(3 * 256))
+        remote = os.path.join(server.home, f"termwick-bytes-{os.getpid()}")
+        self.assertAnswered(self.session.call("sftp_connect", server.connect_arguments("bytes")), None)
+
+        cases = [
+            ("a Uint8Array", "Uint8Array.from(arguments[1])", every),
+            ("a view into a larger buffer", "new Uint8Array([7, ...arguments[1], 7]).subarray(1, -1)", every),
+            ("a list of numbers", "arguments[1]", every),
+            ("nothing", "new Uint8Array(0)", b""),
+        ]
+        for case, data, expected in cases:
+            with self.subTest(case):
+                self.assertAnswered(self.session.run(
+                    f"return shellTest.settle(shellTest.files.sftpUpload('bytes', arguments[0], {data}))",
+                    remote, list(expected)), None)
+                with open(remote, "rb") as uploaded:
+                    self.assertEqual(uploaded.read(), expected)
+        self.assertRejected(self.session.run(
+            "return shellTest.settle(shellTest.files.sftpUpload('bytes', arguments[0], [1, 256]))", remote),
+            "invalid args `data` for command `sftp_upload`: "
+            "invalid value: an array with an element that is not an integer from 0 to 255")
+
+        with open(remote, "wb") as original:
+            original.write(every)
+        downloaded = self.session.run("""
+            return shellTest.files.sftpDownload('bytes', arguments[0]).then((bytes) => {
+              window.downloaded = bytes;
+              return {isBytes: bytes instanceof Uint8Array, values: Array.from(bytes)};
+            });""", remote)
+        self.assertEqual(downloaded, {"isBytes": True, "values": list(every)})
+
+        chosen = os.path.join(tempfile.mkdtemp(dir=environment.folder), "download.bin")
+        self.choose_in_save_dialog(chosen)
+        self.assertAnswered(self.session.run(
+            "return shellTest.settle(shellTest.shell.writeFile(arguments[0], window.downloaded))", chosen), None)
+        with open(chosen, "rb") as written:
+            self.assertEqual(written.read(), every)
+        os.remove(remote)
 
     def test_alert_returns_at_once_and_confirm_answers_later(self):
         # The boxes take the application's name as their title, like the main window.

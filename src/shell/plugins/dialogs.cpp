@@ -130,7 +130,7 @@ void on_confirm_response(GtkDialog* dialog, gint response, gpointer data) {
 }
 
 // OK or Cancel, for a question whose yes can throw work away: a stray Return cancels.
-void confirm(const nlohmann::json& arguments, ShellCall& call) {
+void confirm(const ShellInput& arguments, ShellCall& call) {
     const auto shown = message_arguments(arguments, call);
     if (!shown) {
         return;

@@ -318,7 +318,7 @@ class ExplorerWindowTest(unittest.TestCase):
         chosen = os.path.join(f"/tmp/explorer-download-{os.getpid()}", "saved.bin")
         os.makedirs(os.path.dirname(chosen), exist_ok=True)
         try:
-            x_helper("key", "ctrl+a")
+            x_helper("key", "Control_L+a")
             type_on_keyboard(chosen)
             x_helper("key", "Return")
             wait_until(lambda: os.path.exists(chosen) and os.path.getsize(chosen) == len(data), "the downloaded file")

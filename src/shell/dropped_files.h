@@ -1,15 +1,14 @@
 #pragma once
 
-#include "shell/webkit.h"
 
 #include <string>
 #include <vector>
 
 namespace termwick {
 
-// The files at the paths as a script value, one entry each: {name, data} with data an ArrayBuffer
-// over the buffer the file was read into; {name, folder: true} for a folder; {name, error} with the
-// reason for a file that cannot be read. Each name is the path's last part.
-JSCValue* read_dropped_files(JSCContext* context, const std::vector<std::string>& paths);
+// The files at the paths as JSON text, one entry each: {"name", "data"} with the file's bytes in
+// base64; {"name", "folder": true} for a folder; {"name", "error"} with the reason for a file that
+// cannot be read. Each name is the path's last part (invalid UTF-8 replaced).
+std::string read_dropped_files(const std::vector<std::string>& paths);
 
 }  // namespace termwick

@@ -2,7 +2,7 @@
 
 #include "commands/json_members.h"
 #include "commands/shell_texts.h"
-#include "shell/js_bytes.h"
+#include "common/base64.h"
 #include "shell/page_reply.h"
 #include "shell/shell_call.h"
 #include "shell/shell_state.h"
@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view kShellPrefix = "shell:";
 constexpr const char* kInvalidMessage =
-    "invalid message: expected {\"cmd\", \"args\"} as JSON, alone or as {json, bytesKey, bytes}";
+    "invalid message: expected {\"cmd\", \"args\"} as JSON, alone or as {json, bytesKey, base64}";
 
 struct PageCommand {
     std::string name;
@@ -60,10 +60,10 @@ JsValue property(JSCValue* object, const char* name) {
 }
 
 // A message as the page posts it: the JSON text alone, or with one byte argument beside it as
-// {json, bytesKey, bytes}, the bytes a Uint8Array or an ArrayBuffer read in place.
+// {json, bytesKey, base64}, the bytes decoded from base64 in one step.
 class PageMessage {
 public:
-    explicit PageMessage(JSCValue* message) : text_(nullptr, g_free), key_(nullptr, g_free), bytes_(nullptr, g_object_unref) {
+    explicit PageMessage(JSCValue* message) : text_(nullptr, g_free) {
         if (jsc_value_is_string(message)) {
             text_ = string_of(message);
             return;
@@ -72,22 +72,32 @@ public:
             return;
         }
         text_ = string_of(property(message, "json").get());
-        key_ = string_of(property(message, "bytesKey").get());
-        bytes_ = property(message, "bytes");
-        raw_ = js_bytes(bytes_.get());
-        valid_ = key_ && *key_ != '\0' && raw_;
+        const GText key = string_of(property(message, "bytesKey").get());
+        GText base64 = string_of(property(message, "base64").get());
+        if (!key || *key == '\0' || !base64) {
+            valid_ = false;
+            return;
+        }
+        bytes_key_ = key.get();
+        auto bytes = base64_decode(base64.get());
+        base64.reset();
+        valid_ = bytes.ok();
+        if (valid_) {
+            bytes_ = std::move(bytes.value());
+        }
     }
 
     bool valid() const { return text_ && valid_; }
     std::string_view text() const { return text_.get(); }
-    std::string_view bytes_key() const { return key_ ? std::string_view(key_.get()) : std::string_view(); }
-    std::span<const uint8_t> bytes() const { return raw_.value_or(std::span<const uint8_t>()); }
+    std::string_view bytes_key() const { return bytes_key_; }
+    std::span<const uint8_t> bytes() const {
+        return {reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size()};
+    }
 
 private:
     GText text_;
-    GText key_;
-    JsValue bytes_;
-    std::optional<std::span<const uint8_t>> raw_;
+    std::string bytes_key_;
+    std::string bytes_;
     bool valid_ = true;
 };
 

@@ -1,6 +1,6 @@
 #include "shell/page_reply.h"
 
-#include "shell/js_bytes.h"
+#include "common/base64.h"
 
 namespace termwick {
 
@@ -18,21 +18,25 @@ PageReply::~PageReply() {
 
 void PageReply::resolve(std::string json) {
     if (!answered()) {
-        resolve_value(jsc_value_new_string(context_, json.c_str()));  // JSON text holds no NUL
+        return_value(jsc_value_new_string(context_, json.c_str()));  // JSON text holds no NUL
     }
 }
 
 void PageReply::resolve_bytes(std::vector<uint8_t> bytes) {
-    if (!answered()) {
-        resolve_value(new_js_array_buffer(context_, std::move(bytes)));
-    }
-}
-
-void PageReply::resolve_value(JSCValue* value) {
     if (answered()) {
-        g_object_unref(value);
         return;
     }
+    std::string text = base64_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    bytes = {};
+    JSCValue* answer = jsc_value_new_object(context_, nullptr, nullptr);
+    JSCValue* base64 = jsc_value_new_string(context_, text.c_str());
+    text = {};
+    jsc_value_object_set_property(answer, "base64", base64);
+    g_object_unref(base64);
+    return_value(answer);
+}
+
+void PageReply::return_value(JSCValue* value) {
     webkit_script_message_reply_return_value(reply_, value);
     g_object_unref(value);
     webkit_script_message_reply_unref(std::exchange(reply_, nullptr));

@@ -20,16 +20,16 @@ public:
     ~PageReply() override;
 
     void resolve(std::string json) override;
-    // As an ArrayBuffer, which the page sees as the bytes themselves.
+    // As {base64: text}, which the page turns into the bytes in one native step.
     void resolve_bytes(std::vector<uint8_t> bytes) override;
-    // A value made in this reply's context (context()); the reply takes it over.
-    void resolve_value(JSCValue* value);
     void reject(std::string text) override;
     bool answered() const { return reply_ == nullptr; }
-    JSCContext* context() const { return context_; }
     const std::string& command() const { return command_; }
 
 private:
+    // Answers with the value and lets it go.
+    void return_value(JSCValue* value);
+
     JSCContext* context_;
     WebKitScriptMessageReply* reply_;
     std::string command_;

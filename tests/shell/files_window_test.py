@@ -318,7 +318,7 @@ class ExplorerWindowTest(unittest.TestCase):
         chosen = os.path.join(f"/tmp/explorer-download-{os.getpid()}", "saved.bin")
         os.makedirs(os.path.dirname(chosen), exist_ok=True)
         try:
-            x_helper("key", "ctrl+a")
+            x_helper("key", "Control_L+a")
             type_on_keyboard(chosen)
             x_helper("key", "Return")
             wait_until(lambda: os.path.exists(chosen) and os.path.getsize(chosen) == len(data), "the downloaded file")
@@ -373,10 +373,10 @@ class MainWindowExplorerTest(unittest.TestCase):
         wait_until(lambda: name in explorer.names(), f"the folder {name!r}")
 
     def test_the_panel_in_both_themes_and_a_folder_made_in_one_explorer_shows_in_the_other(self):
-        self.panel.open_folder(self.work_name)
         self.app.screenshot(OUTPUT, "explorer-panel-dark")
         self.app.use_theme("light")
         self.app.screenshot(OUTPUT, "explorer-panel-light")
+        self.panel.open_folder(self.work_name)
 
         handle, window = self.open_explorer_window()
         self.assertEqual(window.run("return document.documentElement.getAttribute('data-theme')"), "light")

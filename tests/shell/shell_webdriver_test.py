@@ -1,5 +1,5 @@
 """Drives the shell's test program through WebDriver under a private X display.
-Usage: shell_webdriver_test.py PROGRAM X_HELPER OUTPUT_FOLDER [TEST_NAME...]"""
+Usage: shell_webdriver_test.py PROGRAM X_HELPER OUTPUT_FOLDER SSHD_FOR_SCRIPTS [TEST_NAME...]"""
 
 import http.server
 import os
@@ -12,18 +12,21 @@ import unittest
 import urllib.request
 
 from shell_fixture import SCREEN_HEIGHT, SCREEN_WIDTH, WebDriverError, start_desktop, stop_desktop, wait_until
+from sshd_fixture import SshServer
 
-PROGRAM, X_HELPER, OUTPUT = map(os.path.abspath, sys.argv[1:4])
-display = environment = driver = None
+PROGRAM, X_HELPER, OUTPUT, SSHD_FOR_SCRIPTS = map(os.path.abspath, sys.argv[1:5])
+display = environment = driver = server = None
 
 
 def setUpModule():
-    global display, environment, driver
+    global display, environment, driver, server
     display, environment, driver = start_desktop()
     install_address_recorder(environment.folder, environment.env["XDG_DATA_HOME"], environment.env["XDG_CONFIG_HOME"])
+    server = SshServer(SSHD_FOR_SCRIPTS)
 
 
 def tearDownModule():
+    server.close()
     stop_desktop(display, environment, driver)
 
 
@@ -204,6 +207,46 @@ class DialogAndFileTest(ProgramTest):
             x_helper("key", then)
         wait_until(lambda: not window_managed("Save file"), "the save dialog to close")
         return self.session.run("return window.saved")
+
+    def test_every_byte_value_goes_up_comes_down_and_is_written_unchanged(self):
+        every = bytes(255 - i % 256 for i in range(3 * 256))
+        remote = os.path.join(server.home, f"termwick-bytes-{os.getpid()}")
+        self.assertAnswered(self.session.call("sftp_connect", server.connect_arguments("bytes")), None)
+
+        cases = [
+            ("a Uint8Array", "Uint8Array.from(arguments[1])", every),
+            ("a view into a larger buffer", "new Uint8Array([7, ...arguments[1], 7]).subarray(1, -1)", every),
+            ("a list of numbers", "arguments[1]", every),
+            ("nothing", "new Uint8Array(0)", b""),
+        ]
+        for case, data, expected in cases:
+            with self.subTest(case):
+                self.assertAnswered(self.session.run(
+                    f"return shellTest.settle(shellTest.files.sftpUpload('bytes', arguments[0], {data}))",
+                    remote, list(expected)), None)
+                with open(remote, "rb") as uploaded:
+                    self.assertEqual(uploaded.read(), expected)
+        self.assertRejected(self.session.run(
+            "return shellTest.settle(shellTest.files.sftpUpload('bytes', arguments[0], [1, 256]))", remote),
+            "invalid args `data` for command `sftp_upload`: "
+            "invalid value: an array with an element that is not an integer from 0 to 255")
+
+        with open(remote, "wb") as original:
+            original.write(every)
+        downloaded = self.session.run("""
+            return shellTest.files.sftpDownload('bytes', arguments[0]).then((bytes) => {
+              window.downloaded = bytes;
+              return {isBytes: bytes instanceof Uint8Array, values: Array.from(bytes)};
+            });""", remote)
+        self.assertEqual(downloaded, {"isBytes": True, "values": list(every)})
+
+        chosen = os.path.join(environment.folder, "every-byte.bin")
+        self.assertAnswered(self.save_with_return("every-byte.bin"), chosen)
+        self.assertAnswered(self.session.run(
+            "return shellTest.settle(shellTest.shell.writeFile(arguments[0], window.downloaded))", chosen), None)
+        with open(chosen, "rb") as written:
+            self.assertEqual(written.read(), every)
+        os.remove(remote)
 
     def test_alert_returns_at_once_and_confirm_answers_later(self):
         # The boxes take the application's name as their title, like the main window.
@@ -469,4 +512,4 @@ class RestartTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:], verbosity=2)

@@ -3,6 +3,7 @@ native fixture program, which prints the server's port and test account and stop
 when its standard input closes."""
 
 import json
+import pwd
 import subprocess
 
 
@@ -21,10 +22,17 @@ class SshServer:
         self.ed25519_key = details["ed25519Key"]
         self.rsa_key = details["rsaKey"]
         self.rsa_passphrase = details["rsaPassphrase"]
+        self.key = self.ed25519_key
+        self.home = pwd.getpwnam(self.user).pw_dir
         self.log_path = details["log"]
         if not self.password:
             self.close()
             raise RuntimeError("the sshd fixture needs root for its password account")
+
+    def connect_arguments(self, connection_id):
+        """The sftp_connect arguments for a key login as the test user."""
+        return {"connectionId": connection_id, "host": self.host, "port": self.port, "username": self.user,
+                "authType": "key", "password": None, "keyPath": self.key, "passphrase": None}
 
     def log(self):
         try:

@@ -2,6 +2,7 @@
 #include "app/run.h"
 #include "commands/dispatch_command.h"
 #include "commands/shell_texts.h"
+#include "sftp/file_operations.h"
 
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,26 @@ void emit_from_thread(std::shared_ptr<ShellHandle> shell, std::string event, int
     }).detach();
 }
 
+// The native core's own path for a transfer the page also makes: the file down into memory and
+// the same bytes up again, in seconds each.
+std::string native_transfer(const nlohmann::json& arguments) {
+    using Clock = std::chrono::steady_clock;
+    const std::string id = arguments.at("connectionId");
+    auto start = Clock::now();
+    auto bytes = sftp_table_download(id, arguments.at("path"));
+    const double down = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!bytes.ok()) {
+        return nlohmann::json({{"error", bytes.error()}}).dump();
+    }
+    start = Clock::now();
+    const auto status = sftp_table_upload(id, arguments.at("upPath"), bytes.value());
+    const double up = std::chrono::duration<double>(Clock::now() - start).count();
+    if (!status.ok()) {
+        return nlohmann::json({{"error", status.error()}}).dump();
+    }
+    return nlohmann::json({{"download", down}, {"upload", up}}).dump();
+}
+
 bool test_command_handler(std::string_view name, const CommandInput& input, CommandAnswer& answer,
                           const std::shared_ptr<ShellHandle>& shell) {
     const auto arguments = nlohmann::json::parse(input.arguments_json);
@@ -44,6 +65,8 @@ bool test_command_handler(std::string_view name, const CommandInput& input, Comm
         } else {
             answer.reject(arguments["text"].get<std::string>());
         }
+    } else if (name == "test_native_transfer") {
+        answer.resolve(native_transfer(arguments));
     } else if (name == "test_emit_from_thread") {
         emit_from_thread(shell, arguments.value("event", "test-event"), arguments.value("count", 1),
                          arguments.value("bytes", 0), arguments.value("intervalMs", 0));

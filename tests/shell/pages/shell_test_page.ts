@@ -1,5 +1,6 @@
 // Exposes the shell's script interface to the WebDriver tests, and records every event.
 import * as shell from "../../../ui/src/shell/index";
+import * as files from "../../../ui/src/files/fileCommands";
 
 interface ReceivedEvent {
   name: string;
@@ -22,5 +23,5 @@ async function settle(promise: Promise<unknown>): Promise<{ ok: boolean; value: 
   }
 }
 
-Object.assign(window, { shellTest: { shell, received, record, settle } });
+Object.assign(window, { shellTest: { shell, files, received, record, settle } });
 document.getElementById("status")!.textContent = "ready";

@@ -335,15 +335,21 @@ describe("FileExplorerPanel: uploads and downloads", () => {
     await waitFor(() => expect(errorBar()).toBe("Connection not found"));
   });
 
+  const drag = () => ({ dataTransfer: { dropEffect: "none" } });
+
   it("shows the overlay while something is dragged over the explorer, across its inner elements", async () => {
     await renderPanel();
     const explorer = document.querySelector(".file-explorer")!;
-    fireEvent.dragEnter(explorer);
-    fireEvent.dragEnter(row("a.txt"));
+    const entering = drag();
+    fireEvent.dragEnter(explorer, entering);
+    expect(entering.dataTransfer.dropEffect).toBe("copy"); // the web view delivers the drop only then
+    fireEvent.dragEnter(row("a.txt"), drag());
     fireEvent.dragLeave(explorer);
     expect(screen.getByText("Drop files here to upload")).toBeInTheDocument();
     expect(explorer).toHaveClass("dragging");
-    expect(fireEvent.dragOver(row("a.txt"))).toBe(false);
+    const over = drag();
+    expect(fireEvent.dragOver(row("a.txt"), over)).toBe(false);
+    expect(over.dataTransfer.dropEffect).toBe("copy");
     fireEvent.dragLeave(row("a.txt"));
     expect(screen.queryByText("Drop files here to upload")).toBeNull();
     expect(explorer).not.toHaveClass("dragging");
@@ -360,8 +366,8 @@ describe("FileExplorerPanel: uploads and downloads", () => {
     for (const { dropped, text } of cases) {
       server.state.dropped = [{ name: "first.txt", data: [1] }, dropped, { name: "last.txt", data: [2, 3] }];
       server.clearSent();
-      fireEvent.dragEnter(explorer);
-      expect(fireEvent.drop(explorer)).toBe(false);
+      fireEvent.dragEnter(explorer, drag());
+      expect(fireEvent.drop(explorer, drag())).toBe(false);
       expect(explorer).not.toHaveClass("dragging");
       await waitFor(() => expect(server.sent("sftp_list_dir")).toHaveLength(1));
       expect(server.sent("sftp_upload").map((args) => args.remotePath)).toEqual(["/srv/first.txt", "/srv/last.txt"]);

@@ -1,5 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { sftpDownload, sftpUpload } from "./fileCommands";
+import { bytesToBase64 } from "../shell/bytesMessage";
 import { installFakeShell, sentCommands } from "../test/fakeShell";
 
 afterEach(() => {
@@ -12,7 +13,7 @@ describe("file transfers", () => {
   it.each([
     ["a Uint8Array", allByteValues],
     ["a list of numbers", Array.from(allByteValues)],
-  ])("upload sends %s as raw bytes beside the other arguments", async (_case, data) => {
+  ])("upload sends %s as bytes beside the other arguments", async (_case, data) => {
     const postMessage = installFakeShell(async () => "null");
     await expect(sftpUpload("c", "/srv/a.bin", data)).resolves.toBeUndefined();
     expect(typeof postMessage.mock.calls[0][0]).toBe("object");
@@ -30,8 +31,8 @@ describe("file transfers", () => {
     await expect(sftpUpload("c", "/a", [1])).rejects.toBe("Connection not found");
   });
 
-  it("download resolves to the bytes of the ArrayBuffer answer", async () => {
-    installFakeShell(async () => allByteValues.slice().buffer);
+  it("download resolves to the bytes of the base64 answer", async () => {
+    installFakeShell(async () => ({ base64: bytesToBase64(allByteValues) }));
     const bytes = await sftpDownload("c", "/srv/a.bin");
     expect(bytes).toBeInstanceOf(Uint8Array);
     expect(Array.from(bytes)).toEqual(Array.from(allByteValues));

@@ -1,6 +1,13 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { invoke, takeDroppedFiles, toBytes, writeFile } from ".";
-import { decodeReply, encodeMessage, OUT_OF_MEMORY_TEXT, type BytesMessage } from "./bytesMessage";
+import {
+  bytesFromBase64,
+  bytesToBase64,
+  decodeReply,
+  encodeMessage,
+  OUT_OF_MEMORY_TEXT,
+  type BytesMessage,
+} from "./bytesMessage";
 import { installFakeShell } from "../test/fakeShell";
 
 afterEach(() => {
@@ -14,11 +21,11 @@ describe("encodeMessage", () => {
     expect(encodeMessage("sftp_get_home", { connectionId: "c" })).toBe('{"cmd":"sftp_get_home","args":{"connectionId":"c"}}');
   });
 
-  it("puts a Uint8Array beside the text, in place and uncopied, and leaves its key out of the text", () => {
-    const bytes = allByteValues.subarray(1, 255);
+  it("puts a Uint8Array beside the text in base64, only the view's bytes, and leaves its key out of the text", () => {
+    const bytes = allByteValues.subarray(1, 4);
     const message = encodeMessage("sftp_upload", { connectionId: "c", data: bytes, remotePath: "/a" }) as BytesMessage;
     expect(message.bytesKey).toBe("data");
-    expect(message.bytes).toBe(bytes);
+    expect(message.base64).toBe("AQID");
     expect(JSON.parse(message.json)).toEqual({ cmd: "sftp_upload", args: { connectionId: "c", remotePath: "/a" } });
   });
 
@@ -26,6 +33,19 @@ describe("encodeMessage", () => {
     const message = encodeMessage("x", { a: new Uint8Array([1]), b: new Uint8Array([2, 255]) }) as BytesMessage;
     expect(message.bytesKey).toBe("a");
     expect(JSON.parse(message.json)).toEqual({ cmd: "x", args: { b: [2, 255] } });
+  });
+});
+
+describe("base64", () => {
+  it.each([
+    ["every byte value", allByteValues],
+    ["more than one chunk", Uint8Array.from({ length: 70000 }, (_, i) => (i * 7) % 256)],
+    ["nothing", new Uint8Array(0)],
+    ["one byte", new Uint8Array([255])],
+  ])("carries %s there and back unchanged", (_case, bytes) => {
+    const text = bytesToBase64(bytes);
+    expect(text).toBe(Buffer.from(bytes).toString("base64"));
+    expect(Array.from(bytesFromBase64(text))).toEqual(Array.from(bytes));
   });
 });
 
@@ -50,21 +70,18 @@ describe("toBytes", () => {
 });
 
 describe("decodeReply", () => {
-  it("parses JSON text, sees an ArrayBuffer as its bytes and keeps a value the shell built", () => {
-    expect(decodeReply("c", '{"a":[1]}')).toEqual({ a: [1] });
-    const buffer = allByteValues.slice().buffer;
-    const bytes = decodeReply("c", buffer) as Uint8Array;
+  it("parses JSON text and turns {base64} into its bytes", () => {
+    expect(decodeReply("c", '{"base64":"AQID"}')).toEqual({ base64: "AQID" });
+    const bytes = decodeReply("c", { base64: bytesToBase64(allByteValues) }) as Uint8Array;
     expect(bytes).toBeInstanceOf(Uint8Array);
-    expect(bytes.buffer).toBe(buffer);
     expect(Array.from(bytes)).toEqual(Array.from(allByteValues));
-    const built = [{ name: "a", data: buffer }];
-    expect(decodeReply("c", built)).toBe(built);
   });
 
   it.each([
     ["text that is not JSON", "[1,", "Invalid reply to c: not valid JSON"],
     ["a number", 7, "Invalid reply to c: expected JSON text or bytes"],
     ["nothing", undefined, "Invalid reply to c: expected JSON text or bytes"],
+    ["an object without base64 text", { base64: 1 }, "Invalid reply to c: expected JSON text or bytes"],
   ])("refuses %s with a clear text", (_case, reply, text) => {
     expect(() => decodeReply("c", reply)).toThrow(text);
   });
@@ -76,18 +93,20 @@ describe("bytes through invoke", () => {
     await expect(writeFile("/tmp/out", allByteValues)).resolves.toBeNull();
     const sent = postMessage.mock.calls[0][0] as BytesMessage;
     expect(JSON.parse(sent.json)).toEqual({ cmd: "shell:fs.write_file", args: { path: "/tmp/out" } });
-    expect(sent.bytes).toBe(allByteValues);
+    expect(Array.from(bytesFromBase64(sent.base64))).toEqual(Array.from(allByteValues));
   });
 
-  it("hands dropped files over as Uint8Arrays over the buffers the shell sent", async () => {
-    const buffer = allByteValues.slice().buffer;
-    installFakeShell(async () => [{ name: "a.bin", data: buffer }, { name: "empty", data: new ArrayBuffer(0) }]);
+  it("hands dropped files over as Uint8Arrays", async () => {
+    const answer = [
+      { name: "a.bin", data: bytesToBase64(allByteValues) },
+      { name: "empty", data: "" },
+    ];
+    installFakeShell(async () => JSON.stringify(answer));
     const files = await takeDroppedFiles();
-    expect(files.map((file) => ["bytes" in file && file.name, "bytes" in file && Array.from(file.bytes)])).toEqual([
-      ["a.bin", Array.from(allByteValues)],
-      ["empty", []],
+    expect(files.map((file) => ["bytes" in file && file.bytes instanceof Uint8Array, file.name, "bytes" in file && Array.from(file.bytes)])).toEqual([
+      [true, "a.bin", Array.from(allByteValues)],
+      [true, "empty", []],
     ]);
-    expect("bytes" in files[0] && files[0].bytes.buffer).toBe(buffer);
   });
 
   it("turns a failed allocation on the page's side into the out-of-memory text", async () => {

@@ -1,3 +1,4 @@
+import { bytesFromBase64 } from "./bytesMessage";
 import { invoke } from "./ipc";
 
 /** A dropped file with its bytes, a dropped folder, or a file that could not be read. */
@@ -6,8 +7,8 @@ export type DroppedFile =
   | { name: string; isFolder: true }
   | { name: string; readError: string };
 
-// Each readable file's bytes arrive as an ArrayBuffer, seen in place.
-type DroppedAnswer = { name: string; data?: ArrayBuffer; folder?: boolean; error?: string };
+// Each readable file's bytes arrive in base64.
+type DroppedAnswer = { name: string; data?: string; folder?: boolean; error?: string };
 
 /**
  * The files of the last drop onto this window, with their contents. The web view hands the
@@ -22,6 +23,6 @@ export async function takeDroppedFiles(): Promise<DroppedFile[]> {
     if (file.error !== undefined) {
       return { name: file.name, readError: file.error };
     }
-    return { name: file.name, bytes: new Uint8Array(file.data ?? new ArrayBuffer(0)) };
+    return { name: file.name, bytes: bytesFromBase64(file.data ?? "") };
   });
 }

@@ -1,6 +1,7 @@
 // A remote file system in memory behind the fake shell: answers the file-session commands, the
 // save dialog, the file-system write and the dropped-file hand-off as the real ones do.
 import type { FileEntry } from "../files/fileCommands";
+import { bytesToBase64 } from "../shell/bytesMessage";
 import { installFakeShell, sentCommands } from "./fakeShell";
 
 interface Node {
@@ -90,24 +91,24 @@ export function installFakeFileServer({ home = "/home/user", paths = {} }: FakeF
         add(path, false, Array.from(args.data as Uint8Array));
         return null;
       case "sftp_download":
-        return new Uint8Array(nodes.get(path)!.data).buffer;
+        return { base64: bytesToBase64(new Uint8Array(nodes.get(path)!.data)) };
       case "shell:dialog.save":
         return state.savePath;
       case "shell:fs.write_file":
         state.written.set(path, Array.from(args.data as Uint8Array));
         return null;
       case "shell:drop.take_files":
-        // Answered as a script value, each file's bytes an ArrayBuffer.
-        return state.dropped.splice(0).map((file) => (file.data ? { ...file, data: new Uint8Array(file.data).buffer } : file));
+        // Each readable file's bytes in base64.
+        return state.dropped.splice(0).map((file) => (file.data ? { ...file, data: bytesToBase64(new Uint8Array(file.data)) } : file));
       default:
         throw new Error(`command ${cmd} not found`);
     }
   };
 
-  // Bytes and script values go back as they are; everything else as JSON text.
+  // Bytes go back as the shell sends them; everything else as JSON text.
   const postMessage = installFakeShell(async ({ cmd, args }) => {
     const value = answer(cmd, args);
-    return value instanceof ArrayBuffer || (Array.isArray(value) && cmd.startsWith("shell:drop")) ? value : JSON.stringify(value);
+    return cmd === "sftp_download" ? value : JSON.stringify(value);
   });
   return {
     state,

@@ -1,5 +1,5 @@
 import { vi } from "vitest";
-import type { BytesMessage } from "../shell/bytesMessage";
+import { bytesFromBase64, type BytesMessage } from "../shell/bytesMessage";
 
 interface SentCommand {
   cmd: string;
@@ -12,7 +12,7 @@ function decodeMessage(message: string | BytesMessage): SentCommand {
     return JSON.parse(message) as SentCommand;
   }
   const sent = JSON.parse(message.json) as SentCommand;
-  return { cmd: sent.cmd, args: { ...sent.args, [message.bytesKey]: message.bytes } };
+  return { cmd: sent.cmd, args: { ...sent.args, [message.bytesKey]: bytesFromBase64(message.base64) } };
 }
 
 /** Stands in for the native message handler; answers every call with `reply`. */

@@ -60,6 +60,10 @@ MARK_START_AT = """
     return null"""
 
 
+def progress(text):
+    print(f"... {text}", file=sys.stderr, flush=True)
+
+
 def reader_ceiling():
     """The most a terminal connection's reader hands on: one buffer per pass, in bytes per second."""
     with open(READER_SOURCE) as source:
@@ -81,10 +85,11 @@ def make_stream(folder, size):
     block = "".join(lines).encode()
     with open(path, "wb") as stream:
         written = 0
-        while written < size:
-            part = block[:size - written]
+        while written < size - 1:
+            part = block[:size - 1 - written]
             stream.write(part)
             written += len(part)
+        stream.write(b"\n")
     os.chmod(path, 0o644)
     return path
 
@@ -96,7 +101,7 @@ def median_p95(values):
 
 class Bench:
     def __init__(self, build, megabytes):
-        self.build, self.size = build, int(megabytes * 1_000_000)
+        self.build, self.size = os.path.abspath(build), int(megabytes * 1_000_000)
         self.display = Display()
         self.server = SshServer(os.path.join(build, "tests", "fixtures", "termwick_sshd_fixture"))
         self.environment = ProgramEnvironment(self.display)
@@ -142,7 +147,9 @@ class Bench:
         window.run(MARK_START_AT, "keydown")
         self.watch("return rows.includes('1234-end')")
         window.type(f"cat {stream}; echo {END_MARK}" + ENTER)
+        progress("streaming")
         ours = self.seen()
+        progress("streamed; xterm.js alone")
         window.run("window.benchPayloads.push(null); return null")  # what came after the stream
 
         with open(XTERM_SCRIPT) as script:

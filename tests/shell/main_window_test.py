@@ -61,10 +61,10 @@ class MainWindowTest(unittest.TestCase):
     def setUp(self):
         if MainWindowTest.window is None:
             MainWindowTest.window = self.start_program()
-            rect = self.window.session.rect()
-            MainWindowTest.size = rect["width"], rect["height"]
-        else:
-            self.window.reset(*self.size)
+            if not hasattr(MainWindowTest, "size"):
+                rect = self.window.session.rect()
+                MainWindowTest.size = rect["width"], rect["height"]
+        self.window.reset(*self.size)
 
     def run(self, result=None):
         problems = len(result.failures) + len(result.errors) if result else 0

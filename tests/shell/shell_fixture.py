@@ -83,6 +83,7 @@ class Session:
 
     def __init__(self, driver_url, program):
         self.driver_url = driver_url
+        self.answer_seconds = 60
         capabilities = {"capabilities": {"alwaysMatch": {
             "browserName": "termwick",
             "webkitgtk:browserOptions": {"binary": program, "args": []},
@@ -95,7 +96,7 @@ class Session:
         request = urllib.request.Request(self.driver_url + path, data=data, method=method,
                                          headers={"Content-Type": "application/json"})
         try:
-            with urllib.request.urlopen(request, timeout=60) as response:
+            with urllib.request.urlopen(request, timeout=self.answer_seconds) as response:
                 return json.loads(response.read())["value"]
         except urllib.error.HTTPError as error:
             raise WebDriverError(error.read().decode(errors="replace")) from None
@@ -109,7 +110,9 @@ class Session:
         self._request("POST", self.base + "/refresh", {})
 
     def set_script_timeout(self, seconds):
+        """How long a script's promise may take; the driver's answer is awaited a little longer."""
         self._request("POST", self.base + "/timeouts", {"script": int(seconds * 1000)})
+        self.answer_seconds = seconds + 10
 
     def call(self, command, args=None):
         """Calls a command through the shell's script interface: {"ok": bool, "value": answer or text}."""

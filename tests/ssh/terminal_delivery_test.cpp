@@ -144,7 +144,7 @@ TEST(TerminalDelivery, HeldDeliveryBoundsWhatWaitsAndLosesNoByte) {
     ASSERT_TRUE(write_text(*table, id.value(), "stty -echo; printf 'BEG''IN:'; cat " + path + "; printf ':E''ND'; exit\n").ok());
 
     shell->hold(true);
-    std::this_thread::sleep_for(std::chrono::seconds(4));
+    std::this_thread::sleep_for(std::chrono::seconds(6));
     shell->hold(false);
     ASSERT_TRUE(shell->wait_for_closed(std::chrono::seconds(240)));
     std::remove(path.c_str());
@@ -158,7 +158,7 @@ TEST(TerminalDelivery, HeldDeliveryBoundsWhatWaitsAndLosesNoByte) {
     EXPECT_EQ(received.size(), stream.size());
     EXPECT_EQ(sha256_hex(received), sha256_hex(stream));
     // Unbounded, the held seconds queue hundreds of megabytes of event text.
-    EXPECT_LT(shell->peak_waiting_bytes(), 32u * 1024 * 1024);
+    EXPECT_LT(shell->peak_waiting_bytes(), 16u * 1024 * 1024);
     ssh_table_disconnect(*table, id.value());
 }
 

@@ -1,3 +1,4 @@
+import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
@@ -8,9 +9,13 @@ const pagePath = (name: string) => fileURLToPath(new URL(name, import.meta.url))
 // each page keeps only its entry module in its own chunk.
 const pageEntries = /\.html$|\/src\/(main|fileexplorer)\.tsx$|\/src\/styles\/(main|fileexplorer)\.css$/;
 
+// The program's version has one place, read by the native build too.
+const version = readFileSync(pagePath("../VERSION"), "utf8").trim();
+
 export default defineConfig({
   base: "/",
   plugins: [react()],
+  define: { __TERMWICK_VERSION__: JSON.stringify(version) },
   build: {
     outDir: "dist",
     emptyOutDir: true,

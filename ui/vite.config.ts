@@ -1,3 +1,4 @@
+import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 import react from "@vitejs/plugin-react";
 import { viteStaticCopy } from "vite-plugin-static-copy";
@@ -23,9 +24,13 @@ const monacoFiles = viteStaticCopy({
   ],
 });
 
+// The program's version has one place, read by the native build too.
+const version = readFileSync(pagePath("../VERSION"), "utf8").trim();
+
 export default defineConfig({
   base: "/",
   plugins: [react(), monacoFiles],
+  define: { __TERMWICK_VERSION__: JSON.stringify(version) },
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -43,6 +43,9 @@ struct ApplicationContext {
     Capability capability;
     EmbeddedFiles files;
     WindowIcon icon;
+    // A development build's page server on loopback ("http://127.0.0.1:5173"), which then serves
+    // the pages in place of the embedded files; empty in release builds.
+    std::string dev_server;
 };
 
 }  // namespace termwick

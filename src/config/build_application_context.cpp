@@ -49,6 +49,12 @@ Capability page_capability() {
 
 constexpr int kIconSide = 256;  // pixels
 
+#ifdef TERMWICK_DEV_SERVER
+constexpr const char* kDevServer = TERMWICK_DEV_SERVER;
+#else
+constexpr const char* kDevServer = "";
+#endif
+
 }  // namespace
 
 ApplicationContext build_application_context() {
@@ -59,6 +65,7 @@ ApplicationContext build_application_context() {
         .capability = page_capability(),
         .files = EmbeddedFiles(embedded_page_files()),
         .icon = WindowIcon{kIconSide, kIconSide, embedded_window_icon_rgba()},
+        .dev_server = kDevServer,
     };
 }
 

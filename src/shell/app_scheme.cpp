@@ -1,7 +1,7 @@
 #include "shell/app_scheme.h"
 
 #include "config/embedded_files.h"
-#include "shell/shell_window.h"
+#include "shell/page_origin.h"
 
 #include <cstring>
 
@@ -17,7 +17,8 @@ void fail(WebKitURISchemeRequest* request, const char* uri) {
 void serve(WebKitURISchemeRequest* request, gpointer data) {
     const auto& files = *static_cast<const EmbeddedFiles*>(data);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    const auto file = is_embedded_page_uri(uri) ? files.read(webkit_uri_scheme_request_get_path(request)) : std::nullopt;
+    static const PageOrigin embedded(kEmbeddedOrigin);
+    const auto file = embedded.holds(uri) ? files.read(webkit_uri_scheme_request_get_path(request)) : std::nullopt;
     if (!file) {
         fail(request, uri);
         return;

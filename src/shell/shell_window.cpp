@@ -6,44 +6,18 @@
 #include "shell/resize_edges.h"
 #include "shell/shell_state.h"
 
+#include <memory>
 #include <utility>
 
 namespace termwick {
 namespace {
 
-constexpr const char* kEmbeddedOrigin = "app://main";
-
-std::string scheme_and_host(const char* uri) {
-    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-    if (parsed == nullptr) {
-        return {};
-    }
-    std::string origin = g_uri_get_scheme(parsed);
-    origin += "://";
-    origin += g_uri_get_host(parsed) != nullptr ? g_uri_get_host(parsed) : "";
-    g_uri_unref(parsed);
-    return origin;
-}
-
-// The pages may navigate within the embedded set only; about:blank serves empty frames.
-bool navigation_allowed(const char* uri) {
-    return is_embedded_page_uri(uri) || g_strcmp0(uri, "about:blank") == 0 || g_strcmp0(uri, "about:srcdoc") == 0;
+// The pages may navigate within their own origin only; about:blank serves empty frames.
+bool navigation_allowed(const PageOrigin& pages, const char* uri) {
+    return pages.holds(uri) || g_strcmp0(uri, "about:blank") == 0 || g_strcmp0(uri, "about:srcdoc") == 0;
 }
 
 }  // namespace
-
-std::optional<std::string> embedded_page_uri(const std::string& page) {
-    if (!page.starts_with('/') || page.starts_with("//")) {
-        return std::nullopt;
-    }
-    std::string uri = kEmbeddedOrigin + page;
-    if (!is_embedded_page_uri(uri.c_str())) {
-        return std::nullopt;
-    }
-    return uri;
-}
-
-bool is_embedded_page_uri(const char* uri) { return uri != nullptr && scheme_and_host(uri) == kEmbeddedOrigin; }
 
 ShellWindow& open_window(ShellState& shell, const WindowConfig& config) {
     auto window = std::make_unique<ShellWindow>(shell, config);
@@ -91,7 +65,7 @@ ShellWindow::ShellWindow(ShellState& shell, const WindowConfig& config) : shell_
     // otherwise refuses for text copied in another application.
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     g_signal_connect(view_, "button-press-event", G_CALLBACK(on_button_press), this);
-    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "drag-data-received", G_CALLBACK(on_drag_data_received), this);
     g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
     g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
@@ -104,7 +78,7 @@ ShellWindow::ShellWindow(ShellState& shell, const WindowConfig& config) : shell_
     }
     gtk_container_add(GTK_CONTAINER(window_), content);
 
-    if (const auto uri = embedded_page_uri(config.page)) {
+    if (const auto uri = shell.pages.page_uri(config.page)) {
         webkit_web_view_load_uri(view_, uri->c_str());
     }
 }
@@ -113,7 +87,7 @@ ShellWindow::~ShellWindow() { g_object_unref(content_manager_); }
 
 void ShellWindow::show() { gtk_widget_show_all(window_); }
 
-bool ShellWindow::shows_embedded_page() const { return is_embedded_page_uri(webkit_web_view_get_uri(view_)); }
+bool ShellWindow::shows_embedded_page() const { return shell_.pages.holds(webkit_web_view_get_uri(view_)); }
 
 void ShellWindow::run_script(const std::string& script) {
     if (shows_embedded_page()) {
@@ -139,7 +113,7 @@ gboolean ShellWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointe
 }
 
 gboolean ShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                       gpointer) {
+                                       gpointer self) {
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
@@ -147,7 +121,8 @@ gboolean ShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-        if (!navigation_allowed(webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))) {
+        if (!navigation_allowed(static_cast<ShellWindow*>(self)->shell_.pages,
+                                webkit_uri_request_get_uri(webkit_navigation_action_get_request(action)))) {
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }

@@ -31,7 +31,7 @@ public:
     const std::string& label() const { return label_; }
     GtkWindow* gtk_window() const { return GTK_WINDOW(window_); }
     WebKitWebView* view() const { return view_; }
-    // Whether the view shows one of the application's embedded pages.
+    // Whether the view shows one of the application's pages (the shell's page origin).
     bool shows_embedded_page() const;
     void run_script(const std::string& script);
 
@@ -46,7 +46,7 @@ private:
                                     gpointer self);
     static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                     gpointer);
+                                     gpointer self);
     static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                                     gpointer);
     static void on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData* data, guint, guint,
@@ -70,9 +70,5 @@ private:
 ShellWindow& open_window(ShellState& shell, const WindowConfig& config);
 // Opens the windows that the configuration lists, the first time only.
 void open_configured_windows(ShellState& shell);
-
-// "app://main" followed by the page path, or nothing when the page is not an embedded path.
-std::optional<std::string> embedded_page_uri(const std::string& page);
-bool is_embedded_page_uri(const char* uri);
 
 }  // namespace termwick

@@ -70,7 +70,7 @@ void create_window(const ShellInput& arguments, ShellCall& call) {
         call.answer->reject("a window with the label \"" + config.label + "\" already exists");
         return;
     }
-    if (!embedded_page_uri(config.page)) {
+    if (!call.shell.pages.page_uri(config.page)) {
         call.answer->reject("the page \"" + config.page + "\" is not one of the application's pages");
         return;
     }

@@ -88,7 +88,9 @@ class Session:
             "browserName": "termwick",
             "webkitgtk:browserOptions": {"binary": program, "args": []},
         }}}
-        self.id = self._request("POST", "/session", capabilities)["sessionId"]
+        created = self._request("POST", "/session", capabilities)
+        self.id = created["sessionId"]
+        self.capabilities = created["capabilities"]  # browserVersion: the program's own version
         self.base = f"/session/{self.id}"
 
     def _request(self, method, path, body=None):

@@ -12,6 +12,7 @@ import unittest
 from shell_fixture import Session, start_desktop, stop_desktop, wait_until
 
 PROGRAM, X_HELPER, OUTPUT = sys.argv[1:4]
+VERSION_FILE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "VERSION")
 
 SETTINGS_TITLES = {"en": "Settings", "uk": "Налаштування"}
 LANGUAGE_BUTTONS = {"en": "English", "uk": "Українська"}
@@ -62,6 +63,17 @@ class MainPageTest(unittest.TestCase):
         path = os.path.join(OUTPUT, name + ".png")
         subprocess.run([X_HELPER, "screenshot", path], env=environment.env, check=True)
         self.assertGreater(os.path.getsize(path), 0)
+
+    def test_the_native_side_and_the_pages_show_the_one_version(self):
+        with open(VERSION_FILE) as version_file:
+            version = version_file.read().strip()
+        # The web engine leaves out a last part that is 0: "0.1" for 0.1.0.
+        native = [int(part) for part in self.session.capabilities["browserVersion"].split(".")]
+        self.assertEqual(native + [0] * (3 - len(native)), [int(part) for part in version.split(".")])
+        self.click(".sidebar-settings-btn")
+        shown = wait_until(lambda: self.run_script("return document.querySelector('.about-version')?.textContent"),
+                           "the version in the settings dialog")
+        self.assertEqual(shown.split()[-1], version)
 
     def test_title_bar_and_settings_in_both_themes_and_languages(self):
         self.assertEqual(self.theme(), "dark")

@@ -1,6 +1,7 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { DONATE_LABEL, DONATE_URL, TELEGRAM_LABEL, TELEGRAM_URL } from "../config/buildSettings";
+import { PRODUCT_VERSION } from "../config/product";
 import { englishTexts } from "../i18n/englishTexts";
 import type { Language } from "../i18n/textTables";
 import { ukrainianTexts } from "../i18n/ukrainianTexts";
@@ -73,7 +74,7 @@ describe("SettingsDialog", () => {
   it("shows the About section with the configured version", () => {
     renderDialog({ t: ukrainianTexts });
     expect(screen.getByText("Termwick")).toBeInTheDocument();
-    expect(screen.getByText("Версія 0.1.0")).toHaveClass("about-version");
+    expect(screen.getByText(`Версія ${PRODUCT_VERSION}`)).toHaveClass("about-version");
     expect(screen.getByText("Розробник")).toHaveClass("developer-label");
     expect(screen.getByText("ORVANE")).toHaveClass("developer-name");
   });

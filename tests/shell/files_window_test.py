@@ -140,32 +140,42 @@ class Explorer(Page):
 
 
 class ExplorerWindowTest(unittest.TestCase):
-    """The program, a file session of the fixture's account, and the explorer window for it."""
+    """One program with a file session of the fixture's account; each test opens the explorer
+    window for it afresh."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = Session(driver.url, PROGRAM)
+        cls.main = Page(cls.session)
+        cls.main_handle = cls.session.current_window()
+        try:
+            wait_until(lambda: cls.main.exists(".app"), "the main page")
+            login = {"host": server.host, "port": server.port, "username": server.user, "authType": "password",
+                     "password": server.password, "keyPath": None, "passphrase": None}
+            answer = cls.main.call("ssh_connect", login)
+            if not answer["ok"]:
+                raise AssertionError(answer)
+            cls.connection = answer["value"]
+            answer = cls.main.call("sftp_connect", {"connectionId": cls.connection, **login})
+            if not answer["ok"]:
+                raise AssertionError(answer)
+        except BaseException:
+            cls.session.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
 
     def setUp(self):
         self.work = os.path.join(remote_home, f"explorer-test-{os.getpid()}-{self._testMethodName}")
         os.mkdir(self.work)
         shutil.chown(self.work, server.user, server.user)
+        self.addCleanup(shutil.rmtree, self.work, True)
         self.local = os.path.join(environment.folder, f"local-{self._testMethodName}")
         os.mkdir(self.local)
-        self.addCleanup(shutil.rmtree, self.work, True)
-        self.session = Session(driver.url, PROGRAM)
-        self.addCleanup(self.session.close)
-        self.main = Page(self.session)
-        self.main_handle = self.session.current_window()
-        wait_until(lambda: self.main.exists(".app"), "the main page")
-        self.connection = self.connect()
         self.window = self.open_explorer_window(self.connection)
-
-
-    def connect(self):
-        login = {"host": server.host, "port": server.port, "username": server.user, "authType": "password",
-                 "password": server.password, "keyPath": None, "passphrase": None}
-        answer = self.main.call("ssh_connect", login)
-        self.assertTrue(answer["ok"], answer)
-        connection = answer["value"]
-        self.assertEqual(self.main.call("sftp_connect", {"connectionId": connection, **login}), {"ok": True, "value": None})
-        return connection
+        self.addCleanup(self.close_explorer_window)
 
     def open_explorer_window(self, connection):
         self.session.switch_to(self.main_handle)
@@ -206,6 +216,9 @@ class ExplorerWindowTest(unittest.TestCase):
         self.assertEqual(self.window.path(), remote_home)
 
     def close_explorer_window(self):
+        if len(self.session.window_handles()) == 1:
+            return
+        self.session.switch_to(self.window_handle())
         try:
             self.window.click(".few-controls .close-btn")
         except WebDriverError:

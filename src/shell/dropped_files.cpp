@@ -1,13 +1,12 @@
 #include "shell/dropped_files.h"
 
-#include "common/base64.h"
 #include "shell/webkit.h"
 
 #include <nlohmann/json.hpp>
 
 namespace termwick {
 
-Result<std::string> read_dropped_files(const std::vector<std::string>& paths) {
+Result<std::string> read_dropped_files(const std::vector<std::string>& paths, ByteTransfers& transfers) {
     auto files = nlohmann::json::array();
     for (const auto& path : paths) {
         gchar* contents = nullptr;
@@ -18,10 +17,11 @@ Result<std::string> read_dropped_files(const std::vector<std::string>& paths) {
             g_error_free(error);
             return failure;
         }
-        std::string data = base64_encode(std::string_view(contents, size));
+        std::vector<uint8_t> bytes(contents, contents + size);
         g_free(contents);
+        const uint64_t transfer = transfers.stage(std::move(bytes));
         gchar* base_name = g_path_get_basename(path.c_str());
-        files.push_back({{"name", base_name}, {"data", std::move(data)}});
+        files.push_back({{"name", base_name}, {"transfer", transfer}, {"size", size}});
         g_free(base_name);
     }
     return files.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -145,7 +145,7 @@ public:
         if (name != "take_files") {
             return false;
         }
-        auto files = read_dropped_files(call.window.take_dropped_paths());
+        auto files = read_dropped_files(call.window.take_dropped_paths(), call.window.byte_transfers());
         if (files.ok()) {
             call.answer->resolve(std::move(files.value()));
         } else {

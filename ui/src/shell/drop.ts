@@ -1,4 +1,4 @@
-import { bytesFromBase64 } from "./bytesMessage";
+import { fetchBytes, pageFailureText } from "./bytesMessage";
 import { invoke } from "./ipc";
 
 export interface DroppedFile {
@@ -11,7 +11,15 @@ export interface DroppedFile {
  * page's drop event no files; the shell keeps the dropped ones, each handed out once.
  */
 export async function takeDroppedFiles(): Promise<DroppedFile[]> {
-  // Each file's bytes arrive in base64.
-  const files = await invoke<{ name: string; data: string }[]>("shell:drop.take_files");
-  return files.map((file) => ({ name: file.name, bytes: bytesFromBase64(file.data) }));
+  // Each file's bytes wait in the shell to be fetched in pieces.
+  const files = await invoke<{ name: string; transfer: number; size: number }[]>("shell:drop.take_files");
+  const dropped: DroppedFile[] = [];
+  for (const file of files) {
+    try {
+      dropped.push({ name: file.name, bytes: await fetchBytes(file.transfer, file.size) });
+    } catch (error) {
+      throw pageFailureText(error);
+    }
+  }
+  return dropped;
 }

@@ -18,7 +18,8 @@ namespace {
 
 constexpr std::string_view kShellPrefix = "shell:";
 constexpr const char* kInvalidMessage =
-    "invalid message: expected {\"cmd\", \"args\"} as JSON, alone or as {json, bytesKey, base64}";
+    "invalid message: expected {\"cmd\", \"args\"} as JSON, or {json, bytesKey, transfer}, "
+    "{transfer, size, base64} or {take}";
 
 struct PageCommand {
     std::string name;
@@ -172,8 +173,15 @@ void answer_piece(ShellWindow& window, const PageMessage& message, JSCContext* c
     auto& transfers = window.byte_transfers();
     std::string piece = "null";
     if (message.kind == PageMessage::Kind::piece) {
-        const auto appended = transfers.append(*message.transfer, *message.size, message.text.get());
+        // A refused piece ends its transfer: what came before it is let go at once.
+        Status appended;
+        try {
+            appended = transfers.append(*message.transfer, *message.size, message.text.get());
+        } catch (const std::bad_alloc&) {
+            appended = Failure{out_of_memory_text("the transfer")};
+        }
         if (!appended.ok()) {
+            transfers.take(*message.transfer);
             webkit_script_message_reply_return_error_message(reply, appended.error().c_str());
             return;
         }

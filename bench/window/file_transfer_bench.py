@@ -164,9 +164,10 @@ def main():
         up_same = filecmp.cmp(big, up, shallow=False)
         session.close()
 
-        print(f"{'256 MB file':44} {'seconds':>8} {'MB/s':>7} {'peak RSS MB':>12} {'peak/size':>10}")
+        print(f"{'256 MB file':44} {'seconds':>8} {'MB/s':>7} {'RSS before MB':>14} {'peak RSS MB':>12} "
+              f"{'peak/size':>10}")
         for name, seconds, memory in rows:
-            print(f"{name:44} {seconds:8.2f} {mb / seconds:7.1f} {memory.peak / 1e6:12.0f} "
+            print(f"{name:44} {seconds:8.2f} {mb / seconds:7.1f} {memory.start / 1e6:14.0f} {memory.peak / 1e6:12.0f} "
                   f"{memory.peak / FILE_SIZE:10.2f}")
         print(f"native: download {native_down:.2f} s, upload {native_up:.2f} s; "
               f"page/native: download {page_down / native_down:.1f}x, upload {page_up / native_up:.1f}x")

@@ -144,8 +144,8 @@ Result<std::vector<uint8_t>> CommandArguments::bytes(std::string_view key) const
     if (!members_.ok()) {
         return Failure{members_.error()};
     }
-    if (!bytes_key_.empty() && key == bytes_key_) {
-        return std::vector<uint8_t>(bytes_.begin(), bytes_.end());
+    if (bytes_ != nullptr && key == bytes_key_) {
+        return std::move(*bytes_);
     }
     auto found = find(key);
     if (!found.ok()) {

@@ -27,6 +27,7 @@ public:
     Result<bool> boolean(std::string_view key) const;
     Result<uint16_t> u16(std::string_view key) const;
     Result<uint32_t> u32(std::string_view key) const;
+    // Raw bytes that came beside the text for this key are taken over, once.
     Result<std::vector<uint8_t>> bytes(std::string_view key) const;
 
 private:
@@ -38,7 +39,7 @@ private:
 
     Result<std::vector<JsonMember>> members_;
     std::string_view bytes_key_;
-    std::span<const uint8_t> bytes_;
+    std::vector<uint8_t>* bytes_;
 };
 
 }  // namespace termwick

@@ -17,7 +17,7 @@ inline std::string invalid_arguments_text(std::string_view command, std::string_
 
 // A command that ran out of memory; whatever it had taken is released by then.
 inline std::string out_of_memory_text(std::string_view command) {
-    return "not enough memory for command `" + std::string(command) + "`";
+    return "Not enough memory for " + std::string(command) + ": the data is too large to hold in memory";
 }
 
 }  // namespace termwick

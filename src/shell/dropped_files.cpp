@@ -1,6 +1,5 @@
 #include "shell/dropped_files.h"
 
-#include "common/base64.h"
 #include "shell/webkit.h"
 
 #include <nlohmann/json.hpp>
@@ -8,8 +7,8 @@
 namespace termwick {
 namespace {
 
-// One dropped path: its bytes, or that it is a folder, or why it cannot be read.
-nlohmann::json dropped_file(const std::string& path) {
+// One dropped path: its staged bytes, or that it is a folder, or why it cannot be read.
+nlohmann::json dropped_file(const std::string& path, ByteTransfers& transfers) {
     gchar* base_name = g_path_get_basename(path.c_str());
     nlohmann::json file = {{"name", base_name}};
     g_free(base_name);
@@ -25,17 +24,19 @@ nlohmann::json dropped_file(const std::string& path) {
         g_error_free(error);
         return file;
     }
-    file["data"] = base64_encode(std::string_view(contents, size));
+    std::vector<uint8_t> bytes(contents, contents + size);
     g_free(contents);
+    file["transfer"] = transfers.stage(std::move(bytes));
+    file["size"] = size;
     return file;
 }
 
 }  // namespace
 
-std::string read_dropped_files(const std::vector<std::string>& paths) {
+std::string read_dropped_files(const std::vector<std::string>& paths, ByteTransfers& transfers) {
     auto files = nlohmann::json::array();
     for (const auto& path : paths) {
-        files.push_back(dropped_file(path));
+        files.push_back(dropped_file(path, transfers));
     }
     return files.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -18,7 +18,8 @@ namespace {
 
 constexpr std::string_view kShellPrefix = "shell:";
 constexpr const char* kInvalidMessage =
-    "invalid message: expected {\"cmd\", \"args\"} as JSON, alone or as {json, bytesKey, base64}";
+    "invalid message: expected {\"cmd\", \"args\"} as JSON, or {json, bytesKey, transfer}, "
+    "{transfer, size, base64} or {take}";
 
 struct PageCommand {
     std::string name;
@@ -59,56 +60,64 @@ JsValue property(JSCValue* object, const char* name) {
     return JsValue(jsc_value_object_get_property(object, name), g_object_unref);
 }
 
-// A message as the page posts it: the JSON text alone, or with one byte argument beside it as
-// {json, bytesKey, base64}, the bytes decoded from base64 in one step.
-class PageMessage {
-public:
-    explicit PageMessage(JSCValue* message) : text_(nullptr, g_free) {
+std::optional<uint64_t> number_of(JSCValue* value) {
+    if (value == nullptr || !jsc_value_is_number(value)) {
+        return std::nullopt;
+    }
+    const double number = jsc_value_to_double(value);
+    if (number < 0 || number > 9007199254740991.0 || number != static_cast<double>(static_cast<uint64_t>(number))) {
+        return std::nullopt;
+    }
+    return static_cast<uint64_t>(number);
+}
+
+// A message as the page posts it: a command's JSON text alone; a piece of the page's bytes
+// {transfer, size, base64}; a command whose byte argument is the finished transfer
+// {json, bytesKey, transfer}; or a request for the next piece of a byte answer {take}.
+struct PageMessage {
+    enum class Kind { invalid, command, piece, take } kind = Kind::invalid;
+    GText text{nullptr, g_free};  // the command's JSON text, or the piece's base64
+    GText bytes_key{nullptr, g_free};
+    std::optional<uint64_t> transfer;
+    std::optional<uint64_t> size;
+
+    explicit PageMessage(JSCValue* message) {
         if (jsc_value_is_string(message)) {
-            text_ = string_of(message);
+            text = string_of(message);
+            kind = Kind::command;
             return;
         }
         if (!jsc_value_is_object(message)) {
             return;
         }
-        text_ = string_of(property(message, "json").get());
-        const GText key = string_of(property(message, "bytesKey").get());
-        GText base64 = string_of(property(message, "base64").get());
-        if (!key || *key == '\0' || !base64) {
-            valid_ = false;
+        if (const auto take = number_of(property(message, "take").get())) {
+            transfer = take;
+            kind = Kind::take;
             return;
         }
-        bytes_key_ = key.get();
-        auto bytes = base64_decode(base64.get());
-        base64.reset();
-        valid_ = bytes.ok();
-        if (valid_) {
-            bytes_ = std::move(bytes.value());
+        transfer = number_of(property(message, "transfer").get());
+        if (!transfer) {
+            return;
         }
+        text = string_of(property(message, "json").get());
+        if (text) {
+            bytes_key = string_of(property(message, "bytesKey").get());
+            kind = bytes_key && *bytes_key != '\0' ? Kind::command : Kind::invalid;
+            return;
+        }
+        text = string_of(property(message, "base64").get());
+        size = number_of(property(message, "size").get());
+        kind = text && size ? Kind::piece : Kind::invalid;
     }
-
-    bool valid() const { return text_ && valid_; }
-    std::string_view text() const { return text_.get(); }
-    std::string_view bytes_key() const { return bytes_key_; }
-    std::span<const uint8_t> bytes() const {
-        return {reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size()};
-    }
-
-private:
-    GText text_;
-    std::string bytes_key_;
-    std::string bytes_;
-    bool valid_ = true;
 };
 
-void run_shell_command(ShellCall& call, std::string_view command, const PageMessage& message,
-                       std::string_view arguments_json) {
-    auto members = split_json_object(arguments_json);
+void run_shell_command(ShellCall& call, std::string_view command, const CommandInput& input) {
+    auto members = split_json_object(input.arguments_json);
     if (!members.ok()) {
         call.answer->reject(refusal_text(call.command, "the arguments are not a JSON object"));
         return;
     }
-    const ShellInput arguments{std::move(members.value()), message.bytes_key(), message.bytes()};
+    const ShellInput arguments{std::move(members.value()), input.bytes_key, input.bytes};
     const auto& capability = call.shell.context.capability;
     if (!capability.covers_window(call.window.label())) {
         call.answer->reject(refusal_text(call.command, "the window \"" + call.window.label() + "\" has no capability"));
@@ -129,7 +138,7 @@ void run_shell_command(ShellCall& call, std::string_view command, const PageMess
     call.answer->reject(command_not_found_text(call.command));
 }
 
-void run_page_command(ShellState& shell, ShellWindow& window, const PageMessage& message, const PageCommand& command,
+void run_page_command(ShellState& shell, ShellWindow& window, const PageCommand& command, const CommandInput& input,
                       const std::shared_ptr<PageReply>& answer) {
     // Only the application's own pages reach native code.
     if (!window.shows_embedded_page()) {
@@ -138,13 +147,51 @@ void run_page_command(ShellState& shell, ShellWindow& window, const PageMessage&
     }
     if (command.name.starts_with(kShellPrefix)) {
         ShellCall call{shell, window, command.name, answer};
-        run_shell_command(call, std::string_view(command.name).substr(kShellPrefix.size()), message, command.arguments);
+        run_shell_command(call, std::string_view(command.name).substr(kShellPrefix.size()), input);
         return;
     }
-    const CommandInput input{command.arguments, message.bytes_key(), message.bytes()};
     if (!shell.handler || !shell.handler(command.name, input, *answer, shell.emitter)) {
         answer->reject(command_not_found_text(command.name));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Moves one piece of bytes; pieces travel only between the application's own pages and the shell.
+void answer_piece(ShellWindow& window, const PageMessage& message, JSCContext* context, WebKitScriptMessageReply* reply) {
+    if (!window.shows_embedded_page()) {
+        webkit_script_message_reply_return_error_message(
+            reply, "bytes not allowed: the page is not one of the application's pages");
+        return;
+    }
+    auto& transfers = window.byte_transfers();
+    std::string piece = "null";
+    if (message.kind == PageMessage::Kind::piece) {
+        // A refused piece ends its transfer: what came before it is let go at once.
+        Status appended;
+        try {
+            appended = transfers.append(*message.transfer, *message.size, message.text.get());
+        } catch (const std::bad_alloc&) {
+            appended = Failure{out_of_memory_text("the transfer")};
+        }
+        if (!appended.ok()) {
+            transfers.take(*message.transfer);
+            webkit_script_message_reply_return_error_message(reply, appended.error().c_str());
+            return;
+        }
+    } else {
+        auto next = transfers.next_piece(*message.transfer);
+        if (!next) {
+            webkit_script_message_reply_return_error_message(reply, "no bytes waiting under that number");
+            return;
+        }
+        piece = std::move(*next);
+    }
+    JSCValue* value = jsc_value_new_string(context, piece.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
 }
 
 }  // namespace
@@ -153,13 +200,25 @@ void handle_page_message(ShellState& shell, ShellWindow& window, JSCValue* messa
     std::shared_ptr<PageReply> answer;
     try {
         const PageMessage page_message(message);
-        const auto command = page_message.valid() ? parse_message(page_message.text()) : std::nullopt;
+        if (page_message.kind == PageMessage::Kind::piece || page_message.kind == PageMessage::Kind::take) {
+            answer_piece(window, page_message, jsc_value_get_context(message), reply);
+            return;
+        }
+        const auto command =
+            page_message.kind == PageMessage::Kind::command ? parse_message(page_message.text.get()) : std::nullopt;
         if (!command) {
             webkit_script_message_reply_return_error_message(reply, kInvalidMessage);
             return;
         }
-        answer = std::make_shared<PageReply>(jsc_value_get_context(message), reply, command->name);
-        run_page_command(shell, window, page_message, *command, answer);
+        answer = std::make_shared<PageReply>(jsc_value_get_context(message), reply, command->name,
+                                             &window.byte_transfers());
+        // The transfer's bytes, gathered from its pieces, for the command to take over.
+        std::vector<uint8_t> bytes =
+            page_message.transfer ? window.byte_transfers().take(*page_message.transfer) : std::vector<uint8_t>{};
+        const CommandInput input{command->arguments,
+                                 page_message.bytes_key ? std::string_view(page_message.bytes_key.get()) : "",
+                                 page_message.transfer ? &bytes : nullptr};
+        run_page_command(shell, window, *command, input, answer);
     } catch (const std::bad_alloc&) {
         // Nothing may leave the handler: the page learns why, and the program goes on.
         if (answer) {

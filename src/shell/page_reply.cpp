@@ -1,11 +1,12 @@
 #include "shell/page_reply.h"
 
-#include "common/base64.h"
 
 namespace termwick {
 
-PageReply::PageReply(JSCContext* context, WebKitScriptMessageReply* reply, std::string command)
+PageReply::PageReply(JSCContext* context, WebKitScriptMessageReply* reply, std::string command,
+                     ByteTransfers* transfers)
     : context_(JSC_CONTEXT(g_object_ref(context))),
+      transfers_(transfers),
       reply_(webkit_script_message_reply_ref(reply)),
       command_(std::move(command)) {}
 
@@ -26,13 +27,14 @@ void PageReply::resolve_bytes(std::vector<uint8_t> bytes) {
     if (answered()) {
         return;
     }
-    std::string text = base64_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    bytes = {};
+    const double size = static_cast<double>(bytes.size());
+    const double transfer = static_cast<double>(transfers_->stage(std::move(bytes)));
     JSCValue* answer = jsc_value_new_object(context_, nullptr, nullptr);
-    JSCValue* base64 = jsc_value_new_string(context_, text.c_str());
-    text = {};
-    jsc_value_object_set_property(answer, "base64", base64);
-    g_object_unref(base64);
+    for (const auto& [name, number] : {std::pair{"transfer", transfer}, std::pair{"size", size}}) {
+        JSCValue* value = jsc_value_new_number(context_, number);
+        jsc_value_object_set_property(answer, name, value);
+        g_object_unref(value);
+    }
     return_value(answer);
 }
 

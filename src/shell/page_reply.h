@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/command_answer.h"
+#include "shell/byte_transfers.h"
 #include "shell/webkit.h"
 
 #include <cstdint>
@@ -14,13 +15,14 @@ namespace termwick {
 // Answers a page's pending message once; a reply dropped unanswered rejects the call.
 class PageReply : public CommandAnswer {
 public:
-    PageReply(JSCContext* context, WebKitScriptMessageReply* reply, std::string command);
+    // Byte answers wait in `transfers` for the page to fetch them.
+    PageReply(JSCContext* context, WebKitScriptMessageReply* reply, std::string command, ByteTransfers* transfers);
     PageReply(const PageReply&) = delete;
     PageReply& operator=(const PageReply&) = delete;
     ~PageReply() override;
 
     void resolve(std::string json) override;
-    // As {base64: text}, which the page turns into the bytes in one native step.
+    // As {transfer, size}: the bytes wait under that number for the page to fetch them in pieces.
     void resolve_bytes(std::vector<uint8_t> bytes) override;
     void reject(std::string text) override;
     bool answered() const { return reply_ == nullptr; }
@@ -31,6 +33,7 @@ private:
     void return_value(JSCValue* value);
 
     JSCContext* context_;
+    ByteTransfers* transfers_;
     WebKitScriptMessageReply* reply_;
     std::string command_;
 };

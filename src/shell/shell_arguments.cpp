@@ -78,8 +78,8 @@ std::optional<bool> ShellArguments::flag(std::string_view key, bool fallback) {
 }
 
 std::optional<std::span<const uint8_t>> ShellArguments::bytes(std::string_view key) {
-    if (!input_.bytes_key.empty() && key == input_.bytes_key) {
-        return input_.bytes;
+    if (input_.bytes != nullptr && key == input_.bytes_key) {
+        return std::span<const uint8_t>(*input_.bytes);
     }
     const auto text = find_text(key);
     if (!text) {

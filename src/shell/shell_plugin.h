@@ -17,7 +17,7 @@ struct ShellCall;
 struct ShellInput {
     std::vector<JsonMember> members;
     std::string_view bytes_key;
-    std::span<const uint8_t> bytes;
+    const std::vector<uint8_t>* bytes = nullptr;
 };
 
 // A group of the shell's own commands, called by pages as "shell:<area>.<name>".

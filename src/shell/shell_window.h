@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config/window_config.h"
+#include "shell/byte_transfers.h"
 #include "shell/webkit.h"
 
 #include <optional>
@@ -41,6 +42,9 @@ public:
 
     void show();
 
+    // Bytes on their way between this window's page and the shell.
+    ByteTransfers& byte_transfers() { return byte_transfers_; }
+
 private:
     static gboolean on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                     gpointer self);
@@ -63,6 +67,7 @@ private:
     std::optional<PointerPress> last_press_;
     std::vector<std::string> dragged_paths_;
     std::vector<std::string> dropped_paths_;
+    ByteTransfers byte_transfers_;
     bool dropping_ = false;
 };
 

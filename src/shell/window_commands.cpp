@@ -162,7 +162,7 @@ public:
         if (name != "take_files") {
             return false;
         }
-        call.answer->resolve(read_dropped_files(call.window.take_dropped_paths()));
+        call.answer->resolve(read_dropped_files(call.window.take_dropped_paths(), call.window.byte_transfers()));
         return true;
     }
 };

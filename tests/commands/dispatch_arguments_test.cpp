@@ -130,10 +130,10 @@ class RawBytesArguments : public ::testing::TestWithParam<RawBytesCase> {};
 // key they are not the argument.
 TEST_P(RawBytesArguments, StandForTheirKeyOnly) {
     const RawBytesCase& c = GetParam();
-    const std::vector<uint8_t> bytes = {0, 1, 255};
+    std::vector<uint8_t> bytes = {0, 1, 255};
     RecordingAnswer answer;
     auto shell = std::make_shared<NoShell>();
-    ASSERT_TRUE(dispatch_command_input(c.command, CommandInput{c.arguments, c.bytes_key, bytes}, answer, shell));
+    ASSERT_TRUE(dispatch_command_input(c.command, CommandInput{c.arguments, c.bytes_key, &bytes}, answer, shell));
     ASSERT_EQ(answer.answers, 1);
     EXPECT_EQ(answer.rejected.value_or("").rfind(c.rejected_start, 0), 0u) << answer.rejected.value_or("");
 }

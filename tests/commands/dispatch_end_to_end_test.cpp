@@ -200,7 +200,8 @@ TEST_F(DispatchEndToEnd, RawBytesGoUpAndComeDownWhole) {
     }
     const std::string upload = json({{"connectionId", "raw-bytes"}, {"remotePath", file}}).dump();
     RecordingAnswer uploaded;
-    ASSERT_TRUE(dispatch_command_input("sftp_upload", CommandInput{upload, "data", every_value}, uploaded, shell_));
+    std::vector<uint8_t> sent = every_value;
+    ASSERT_TRUE(dispatch_command_input("sftp_upload", CommandInput{upload, "data", &sent}, uploaded, shell_));
     EXPECT_EQ(uploaded.resolved, "null") << uploaded.rejected.value_or("");
 
     const std::string download = json({{"connectionId", "raw-bytes"}, {"path", file}}).dump();

@@ -1,7 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { sftpDownload, sftpUpload } from "./fileCommands";
-import { bytesToBase64 } from "../shell/bytesMessage";
-import { installFakeShell, sentCommands } from "../test/fakeShell";
+import { bytesReply, installFakeShell, sentCommands } from "../test/fakeShell";
 
 afterEach(() => {
   delete window.webkit;
@@ -16,7 +15,6 @@ describe("file transfers", () => {
   ])("upload sends %s as bytes beside the other arguments", async (_case, data) => {
     const postMessage = installFakeShell(async () => "null");
     await expect(sftpUpload("c", "/srv/a.bin", data)).resolves.toBeUndefined();
-    expect(typeof postMessage.mock.calls[0][0]).toBe("object");
     const [sent] = sentCommands(postMessage);
     expect(sent.cmd).toBe("sftp_upload");
     expect(Object.keys(sent.args)).toEqual(["connectionId", "remotePath", "data"]);
@@ -31,8 +29,8 @@ describe("file transfers", () => {
     await expect(sftpUpload("c", "/a", [1])).rejects.toBe("Connection not found");
   });
 
-  it("download resolves to the bytes of the base64 answer", async () => {
-    installFakeShell(async () => ({ base64: bytesToBase64(allByteValues) }));
+  it("download resolves to the bytes of the answer, fetched from the shell", async () => {
+    installFakeShell(async () => bytesReply(allByteValues));
     const bytes = await sftpDownload("c", "/srv/a.bin");
     expect(bytes).toBeInstanceOf(Uint8Array);
     expect(Array.from(bytes)).toEqual(Array.from(allByteValues));

@@ -46,7 +46,7 @@ export const sftpRename = (connectionId: string, oldPath: string, newPath: strin
 export const sftpCreateDir = (connectionId: string, path: string) =>
   invoke<null>("sftp_create_dir", { connectionId, path }).then(() => undefined);
 
-/** Uploads bytes (numbers 0 to 255) to a remote path; they travel in base64. */
+/** Uploads bytes (numbers 0 to 255) to a remote path; they travel in base64 pieces. */
 export const sftpUpload = async (connectionId: string, remotePath: string, data: ArrayLike<number>) => {
   await invoke<null>("sftp_upload", { connectionId, remotePath, data: toBytes(data) });
 };

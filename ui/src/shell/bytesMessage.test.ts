@@ -6,31 +6,44 @@ import {
   decodeReply,
   encodeMessage,
   OUT_OF_MEMORY_TEXT,
+  PIECE_BYTES,
   type BytesMessage,
+  type BytesPiece,
 } from "./bytesMessage";
-import { installFakeShell } from "../test/fakeShell";
+import { bytesReply, installFakeShell, sentCommands } from "../test/fakeShell";
 
 afterEach(() => {
   delete window.webkit;
 });
 
 const allByteValues = Uint8Array.from({ length: 256 }, (_, i) => i);
+const pattern = (size: number) => Uint8Array.from({ length: size }, (_, i) => (i * 7) % 256);
 
 describe("encodeMessage", () => {
-  it("sends a command without bytes as JSON text alone", () => {
+  it("sends a command without bytes as JSON text alone, at once", () => {
     expect(encodeMessage("sftp_get_home", { connectionId: "c" })).toBe('{"cmd":"sftp_get_home","args":{"connectionId":"c"}}');
   });
 
-  it("puts a Uint8Array beside the text in base64, only the view's bytes, and leaves its key out of the text", () => {
-    const bytes = allByteValues.subarray(1, 4);
-    const message = encodeMessage("sftp_upload", { connectionId: "c", data: bytes, remotePath: "/a" }) as BytesMessage;
+  it("sends a Uint8Array ahead in pieces of a mebibyte, only the view's bytes, and leaves its key out of the text", async () => {
+    const postMessage = installFakeShell(async () => "null");
+    const whole = pattern(PIECE_BYTES + 3);
+    const view = whole.subarray(1, -1);
+    const message = (await encodeMessage("sftp_upload", { connectionId: "c", data: view, remotePath: "/a" })) as BytesMessage;
     expect(message.bytesKey).toBe("data");
-    expect(message.base64).toBe("AQID");
     expect(JSON.parse(message.json)).toEqual({ cmd: "sftp_upload", args: { connectionId: "c", remotePath: "/a" } });
+    const pieces = postMessage.mock.calls.map(([sent]) => sent as BytesPiece);
+    expect(pieces.map((piece) => [piece.transfer, piece.size])).toEqual([
+      [message.transfer, view.length],
+      [message.transfer, view.length],
+    ]);
+    const sent = Buffer.concat(pieces.map((piece) => Buffer.from(piece.base64, "base64")));
+    expect(sent.equals(Buffer.from(view))).toBe(true);
   });
 
-  it("sends a second Uint8Array as JSON numbers", () => {
-    const message = encodeMessage("x", { a: new Uint8Array([1]), b: new Uint8Array([2, 255]) }) as BytesMessage;
+  it("sends nothing ahead for no bytes, and a second Uint8Array as JSON numbers", async () => {
+    const postMessage = installFakeShell(async () => "null");
+    const message = (await encodeMessage("x", { a: new Uint8Array(0), b: new Uint8Array([2, 255]) })) as BytesMessage;
+    expect(postMessage).not.toHaveBeenCalled();
     expect(message.bytesKey).toBe("a");
     expect(JSON.parse(message.json)).toEqual({ cmd: "x", args: { b: [2, 255] } });
   });
@@ -39,7 +52,7 @@ describe("encodeMessage", () => {
 describe("base64", () => {
   it.each([
     ["every byte value", allByteValues],
-    ["more than one chunk", Uint8Array.from({ length: 70000 }, (_, i) => (i * 7) % 256)],
+    ["more than one chunk", pattern(70000)],
     ["nothing", new Uint8Array(0)],
     ["one byte", new Uint8Array([255])],
   ])("carries %s there and back unchanged", (_case, bytes) => {
@@ -70,38 +83,42 @@ describe("toBytes", () => {
 });
 
 describe("decodeReply", () => {
-  it("parses JSON text and turns {base64} into its bytes", () => {
-    expect(decodeReply("c", '{"base64":"AQID"}')).toEqual({ base64: "AQID" });
-    const bytes = decodeReply("c", { base64: bytesToBase64(allByteValues) }) as Uint8Array;
-    expect(bytes).toBeInstanceOf(Uint8Array);
-    expect(Array.from(bytes)).toEqual(Array.from(allByteValues));
+  it("parses JSON text and fetches a byte answer piece by piece", async () => {
+    const postMessage = installFakeShell(async () => "null");
+    await expect(decodeReply("c", '{"transfer":1,"size":1}')).resolves.toEqual({ transfer: 1, size: 1 });
+    const bytes = pattern(PIECE_BYTES + 5);
+    const fetched = (await decodeReply("c", bytesReply(bytes))) as Uint8Array;
+    expect(fetched).toBeInstanceOf(Uint8Array);
+    expect(fetched.length).toBe(bytes.length);
+    expect(fetched.every((value, i) => value === bytes[i])).toBe(true);
+    expect(postMessage).toHaveBeenCalledTimes(2);
+    await expect(decodeReply("c", { transfer: 0, size: 0 })).resolves.toEqual(new Uint8Array(0));
   });
 
   it.each([
     ["text that is not JSON", "[1,", "Invalid reply to c: not valid JSON"],
     ["a number", 7, "Invalid reply to c: expected JSON text or bytes"],
     ["nothing", undefined, "Invalid reply to c: expected JSON text or bytes"],
-    ["an object without base64 text", { base64: 1 }, "Invalid reply to c: expected JSON text or bytes"],
-  ])("refuses %s with a clear text", (_case, reply, text) => {
-    expect(() => decodeReply("c", reply)).toThrow(text);
+    ["an object without numbers", { transfer: "1", size: 1 }, "Invalid reply to c: expected JSON text or bytes"],
+  ])("refuses %s with a clear text", async (_case, reply, text) => {
+    await expect(decodeReply("c", reply)).rejects.toBe(text);
   });
 });
 
 describe("bytes through invoke", () => {
-  it("writes a file with its bytes beside the text and resolves the shell's answer", async () => {
+  it("writes a file with its bytes sent ahead and resolves the shell's answer", async () => {
     const postMessage = installFakeShell(async () => "null");
     await expect(writeFile("/tmp/out", allByteValues)).resolves.toBeNull();
-    const sent = postMessage.mock.calls[0][0] as BytesMessage;
-    expect(JSON.parse(sent.json)).toEqual({ cmd: "shell:fs.write_file", args: { path: "/tmp/out" } });
-    expect(Array.from(bytesFromBase64(sent.base64))).toEqual(Array.from(allByteValues));
+    expect(sentCommands(postMessage)).toEqual([{ cmd: "shell:fs.write_file", args: { path: "/tmp/out", data: allByteValues } }]);
   });
 
   it("hands dropped files over as Uint8Arrays", async () => {
-    const answer = [
-      { name: "a.bin", data: bytesToBase64(allByteValues) },
-      { name: "empty", data: "" },
-    ];
-    installFakeShell(async () => JSON.stringify(answer));
+    installFakeShell(async () =>
+      JSON.stringify([
+        { name: "a.bin", ...bytesReply(allByteValues) },
+        { name: "empty", transfer: 0, size: 0 },
+      ]),
+    );
     const files = await takeDroppedFiles();
     expect(files.map((file) => ["bytes" in file && file.bytes instanceof Uint8Array, file.name, "bytes" in file && Array.from(file.bytes)])).toEqual([
       [true, "a.bin", Array.from(allByteValues)],
@@ -109,10 +126,14 @@ describe("bytes through invoke", () => {
     ]);
   });
 
-  it("turns a failed allocation on the page's side into the out-of-memory text", async () => {
-    installFakeShell(async () => {
-      throw new RangeError("Out of memory");
-    });
-    await expect(invoke("sftp_upload", { data: allByteValues })).rejects.toBe(OUT_OF_MEMORY_TEXT);
+  it.each([
+    ["the page cannot allocate", new RangeError("Out of memory"), OUT_OF_MEMORY_TEXT],
+    ["the shell refuses a piece", new Error("invalid bytes: Invalid byte 33, offset 0."), "invalid bytes: Invalid byte 33, offset 0."],
+  ])("rejects with a clear text when %s", async (_case, thrown, text) => {
+    installFakeShell(async () => "null");
+    window.webkit!.messageHandlers!.ipc!.postMessage = async () => {
+      throw thrown;
+    };
+    await expect(invoke("sftp_upload", { data: allByteValues })).rejects.toBe(text);
   });
 });

@@ -1,6 +1,6 @@
 import { invoke } from "./ipc";
 
-/** Writes bytes to a local path the user picked in the save dialog; they travel in base64, not as JSON numbers. */
+/** Writes bytes to a local path the user picked in the save dialog; they travel in base64 pieces, not as JSON numbers. */
 export const writeFile = (path: string, bytes: Uint8Array) => invoke<null>("shell:fs.write_file", { path, data: bytes });
 
 /** Opens an address with the system's default handler. */

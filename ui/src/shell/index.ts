@@ -1,8 +1,8 @@
 // The page-side interface of the native window shell.
 //
 // Commands: JSON.stringify({cmd, args}) goes to window.webkit.messageHandlers.ipc (a Uint8Array
-// argument beside it in base64), whose promise resolves to the answer's JSON text (or, for bytes,
-// {base64}) or rejects with the failure.
+// argument sent ahead in base64 pieces), whose promise resolves to the answer's JSON text (or, for
+// bytes, the number they wait under, fetched in pieces) or rejects with the failure.
 // Events: the shell dispatches CustomEvent("termwick-shell-event") on window with
 // detail {name, payload}, payload being the JSON text of the event's payload.
 import { installEventDispatch } from "./ipc";

@@ -1,8 +1,8 @@
 // Command calls and events between a page and the native window shell.
-import { decodeReply, encodeMessage, pageFailureText, type BytesMessage } from "./bytesMessage";
+import { decodeReply, encodeMessage, pageFailureText, type ShellMessage } from "./bytesMessage";
 
 interface ShellMessageHandler {
-  postMessage(message: string | BytesMessage): Promise<unknown>;
+  postMessage(message: ShellMessage): Promise<unknown>;
 }
 
 declare global {
@@ -28,13 +28,13 @@ export async function invoke<T>(cmd: string, args: Record<string, unknown> = {})
   if (!handler) {
     throw "window shell not available";
   }
-  let reply: unknown;
   try {
-    reply = await handler.postMessage(encodeMessage(cmd, args));
+    const message = encodeMessage(cmd, args);
+    const reply = await handler.postMessage(typeof message === "string" ? message : await message);
+    return (await decodeReply(cmd, reply)) as T;
   } catch (error) {
     throw pageFailureText(error);
   }
-  return decodeReply(cmd, reply) as T;
 }
 
 type EventHandler = (payload: unknown) => void;

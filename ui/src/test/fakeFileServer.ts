@@ -1,8 +1,7 @@
 // A remote file system in memory behind the fake shell: answers the file-session commands, the
 // save dialog, the file-system write and the dropped-file hand-off as the real ones do.
 import type { FileEntry } from "../files/fileCommands";
-import { bytesToBase64 } from "../shell/bytesMessage";
-import { installFakeShell, sentCommands } from "./fakeShell";
+import { bytesReply, installFakeShell, sentCommands } from "./fakeShell";
 
 interface Node {
   isDir: boolean;
@@ -91,15 +90,15 @@ export function installFakeFileServer({ home = "/home/user", paths = {} }: FakeF
         add(path, false, Array.from(args.data as Uint8Array));
         return null;
       case "sftp_download":
-        return { base64: bytesToBase64(new Uint8Array(nodes.get(path)!.data)) };
+        return bytesReply(new Uint8Array(nodes.get(path)!.data));
       case "shell:dialog.save":
         return state.savePath;
       case "shell:fs.write_file":
         state.written.set(path, Array.from(args.data as Uint8Array));
         return null;
       case "shell:drop.take_files":
-        // Each readable file's bytes in base64.
-        return state.dropped.splice(0).map((file) => (file.data ? { ...file, data: bytesToBase64(new Uint8Array(file.data)) } : file));
+        // Each readable file's bytes wait to be fetched.
+        return state.dropped.splice(0).map(({ data, ...file }) => (data ? { ...file, ...bytesReply(new Uint8Array(data)) } : file));
       default:
         throw new Error(`command ${cmd} not found`);
     }
@@ -117,6 +116,8 @@ export function installFakeFileServer({ home = "/home/user", paths = {} }: FakeF
     fail: (cmd: string, text: string, path?: string) => failures.push({ cmd, path, text }),
     commands: () => sentCommands(postMessage),
     sent: (cmd: string) => sentCommands(postMessage).filter((message) => message.cmd === cmd).map((m) => m.args),
-    clearSent: () => postMessage.mockClear(),
+    clearSent: () => {
+      sentCommands(postMessage).length = 0;
+    },
   };
 }

@@ -223,13 +223,20 @@ Result<Value> run_within_memory(Result<Value> (*run)(Call&), std::string_view co
     return Failure{out_of_memory_text(command)};
 }
 
+// Encoding the answer takes memory too: running out there fails the command the same way.
 template <class Value, class Resolve>
-void deliver(Result<Value> result, CommandAnswer& answer, Resolve resolve) {
-    if (result.ok()) {
-        (answer.*resolve)(std::move(result.value()));
-    } else {
+void deliver(Result<Value> result, CommandAnswer& answer, Resolve resolve, std::string_view command) {
+    if (!result.ok()) {
         answer.reject(result.error());
+        return;
     }
+    try {
+        (answer.*resolve)(std::move(result.value()));
+        return;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    answer.reject(out_of_memory_text(command));
 }
 
 // Each command answers either JSON text or bytes.
@@ -269,9 +276,10 @@ bool dispatch_command_input(std::string_view name, const CommandInput& input, Co
         }
         if (command.run_bytes != nullptr) {
             deliver(run_within_memory(command.run_bytes, command.name, input, shell), answer,
-                    &CommandAnswer::resolve_bytes);
+                    &CommandAnswer::resolve_bytes, command.name);
         } else {
-            deliver(run_within_memory(command.run, command.name, input, shell), answer, &CommandAnswer::resolve);
+            deliver(run_within_memory(command.run, command.name, input, shell), answer, &CommandAnswer::resolve,
+                    command.name);
         }
         return true;
     }

@@ -4,6 +4,7 @@
 #include "commands/recording_answer.h"
 #include "commands/shell_texts.h"
 #include "fixtures/recording_shell.h"
+#include "fixtures/sanitizers.h"
 #include "fixtures/sshd_server.h"
 
 #include <sys/resource.h>
@@ -75,14 +76,8 @@ json connect_arguments(const std::string& id) {
             {"authType", "key"},       {"keyPath", test_account().ed25519_key}};
 }
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-
 TEST(DispatchOutOfMemory, TheCommandFailsWithATextAndTheProgramGoesOn) {
-    if (kSanitized) {
+    if (testing::kSanitizedBuild) {
         GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
     }
     const std::string home = getpwnam(test_account().user.c_str())->pw_dir;

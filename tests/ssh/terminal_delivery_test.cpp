@@ -1,5 +1,6 @@
 // Output of a connection whose events are not being delivered for a while.
 #include "fixtures/recording_shell.h"
+#include "fixtures/sanitizers.h"
 #include "terminal_support.h"
 
 #include "ssh/output_reader.h"
@@ -123,7 +124,8 @@ std::string sha256_hex(const std::string& bytes) {
 }
 
 TEST(TerminalDelivery, HeldDeliveryBoundsWhatWaitsAndLosesNoByte) {
-    constexpr std::size_t kStreamBytes = 100 * 1000 * 1000;
+    // A sanitized build moves the bytes several times slower.
+    constexpr std::size_t kStreamBytes = (testing::kSanitizedBuild ? 20 : 100) * 1000 * 1000;
     // Printable, no line ends (the terminal leaves them as they are), and in no fixed period.
     std::string stream(kStreamBytes, '\0');
     unsigned state = 12345;

@@ -26,7 +26,8 @@ run_suite() {
 }
 
 run_suite release "" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_suite asan "" -DCMAKE_BUILD_TYPE=Debug -DTERMWICK_SANITIZE=address,undefined
+# The journeys through the real pages run once, in the normal build.
+run_suite asan "-LE pages" -DCMAKE_BUILD_TYPE=Debug -DTERMWICK_SANITIZE=address,undefined
 # GTK and WebKitGTK are not built for ThreadSanitizer: the windows' tests run in the two above.
 run_suite tsan "-LE window" -DCMAKE_BUILD_TYPE=Debug -DTERMWICK_SANITIZE=thread
 

@@ -267,8 +267,9 @@ class ExplorerWindowTest(unittest.TestCase):
         os.remove(os.path.join(self.work, "archive", "kept.txt"))
         window.menu("archive")
         window.choose("Delete")
-        wait_until(lambda: window.names() == [], "the folder deleted")
-        self.assertEqual(window.text(".fe-empty"), "Empty folder")
+        # The listing after the delete: no rows while it loads, then the empty folder's line.
+        wait_until(lambda: window.text(".fe-empty") == "Empty folder", "the folder deleted")
+        self.assertEqual(window.names(), [])
         self.assertEqual(os.listdir(self.work), [])
 
     def test_uploads_picked_files_byte_for_byte(self):

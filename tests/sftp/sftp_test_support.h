@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fixtures/python_server.h"
 #include "ssh/connection_params.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,8 @@ std::string be32(uint32_t value);
 std::string sftp_string(const std::string& bytes);
 
 // The call's answer, from a thread of its own. A call still running after the limit fails the test
-// and ends the test program: it holds the file-session locks, so nothing after it could run.
+// and ends the test program: it holds the file-session locks, so nothing after it could run. The
+// scripted servers are stopped first, so nothing keeps the program's output open after it.
 template <class Call>
 auto finishes_within(std::chrono::seconds limit, Call call) -> decltype(call()) {
     std::packaged_task<decltype(call())()> task(std::move(call));
@@ -51,6 +53,7 @@ auto finishes_within(std::chrono::seconds limit, Call call) -> decltype(call()) 
     if (answer.wait_for(limit) != std::future_status::ready) {
         ADD_FAILURE() << "the call did not end within " << limit.count() << " s";
         std::fflush(nullptr);
+        stop_all_python_servers();
         std::_Exit(1);
     }
     return answer.get();

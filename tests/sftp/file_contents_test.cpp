@@ -253,7 +253,10 @@ TEST(FileContentsOnScriptedServer, AnAnnouncedSizeTakesNoMemoryBeyondTheBytesTha
     auto downloaded = sftp_table_download("announced", "/f");
     ASSERT_TRUE(downloaded.ok()) << downloaded.error();
     EXPECT_EQ(std::string(downloaded.value().begin(), downloaded.value().end()), "ten bytes!");
+#if !defined(__SANITIZE_THREAD__)
+    // The thread sanitizer's shadow of the reserved address space counts as resident.
     EXPECT_LT(status_kib("VmHWM") - before, kBoundKib);
+#endif
     EXPECT_TRUE(sftp_table_disconnect("announced").ok());
 }
 

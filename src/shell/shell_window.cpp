@@ -3,6 +3,7 @@
 #include "shell/automation.h"
 #include "shell/page_message.h"
 #include "shell/shell_state.h"
+#include "shell/window_position.h"
 
 #include <utility>
 
@@ -91,6 +92,7 @@ ShellWindow::ShellWindow(ShellState& shell, const WindowConfig& config) : shell_
     g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
     g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+    keep_window_position_current(window_);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 
     if (const auto uri = embedded_page_uri(config.page)) {

@@ -138,5 +138,6 @@ int main(int argc, char** argv) {
     gtk_main();
 
     std::printf("%s\n", drag.dropped ? "dropped" : "refused");
+    std::fflush(stdout);  // before the leak checker of a sanitizer build ends the process
     return drag.dropped ? 0 : 1;
 }

@@ -13,9 +13,13 @@ std::string origin_of(const char* uri) {
     }
     std::string origin;
     if (const char* host = g_uri_get_host(parsed); host != nullptr && *host != '\0') {
-        origin = std::string(g_uri_get_scheme(parsed)) + "://" + host;
-        if (g_uri_get_port(parsed) != -1) {
-            origin += ":" + std::to_string(g_uri_get_port(parsed));
+        // Appended piece by piece: GCC 12 at -O3 warns falsely about joining temporaries here.
+        origin = g_uri_get_scheme(parsed);
+        origin += "://";
+        origin += host;
+        if (const int port = g_uri_get_port(parsed); port != -1) {
+            origin += ':';
+            origin += std::to_string(port);
         }
     }
     g_uri_unref(parsed);

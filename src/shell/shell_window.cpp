@@ -5,6 +5,7 @@
 #include "shell/page_message.h"
 #include "shell/resize_edges.h"
 #include "shell/shell_state.h"
+#include "shell/window_position.h"
 
 #include <memory>
 #include <utility>
@@ -71,6 +72,7 @@ ShellWindow::ShellWindow(ShellState& shell, const WindowConfig& config) : shell_
     g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+    keep_window_position_current(window_);
     GtkWidget* content = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(content), GTK_WIDGET(view_));
     if (!config.decorations && config.resizable) {

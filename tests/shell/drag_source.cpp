@@ -23,6 +23,7 @@ struct Drag {
     int from_x = 0, from_y = 0, to_x = 0, to_y = 0;
     int step = 0;
     bool dropped = false;
+    bool failed = false;
     GtkWidget* source = nullptr;
 };
 
@@ -69,8 +70,16 @@ void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint
     gtk_selection_data_set_uris(data, uris.data());
 }
 
+// A drag that ends with no target taking it counts as succeeded for GDK: only a drop that did
+// not fail counts here.
+gboolean on_drag_failed(GtkWidget*, GdkDragContext*, GtkDragResult, gpointer user) {
+    static_cast<Drag*>(user)->failed = true;
+    return FALSE;
+}
+
 void on_drag_end(GtkWidget*, GdkDragContext* context, gpointer user) {
-    static_cast<Drag*>(user)->dropped = gdk_drag_drop_succeeded(context);
+    auto& drag = *static_cast<Drag*>(user);
+    drag.dropped = !drag.failed && gdk_drag_drop_succeeded(context);
     gtk_main_quit();
 }
 
@@ -120,6 +129,7 @@ int main(int argc, char** argv) {
     const GtkTargetEntry uri_list = {const_cast<gchar*>("text/uri-list"), 0, 0};
     gtk_drag_source_set(source, GDK_BUTTON1_MASK, &uri_list, 1, GDK_ACTION_COPY);
     g_signal_connect(source, "drag-data-get", G_CALLBACK(on_drag_data_get), &drag);
+    g_signal_connect(source, "drag-failed", G_CALLBACK(on_drag_failed), &drag);
     g_signal_connect(source, "drag-end", G_CALLBACK(on_drag_end), &drag);
     drag.source = source;
     g_signal_connect(window, "map-event", G_CALLBACK(on_mapped), &drag);
@@ -128,5 +138,6 @@ int main(int argc, char** argv) {
     gtk_main();
 
     std::printf("%s\n", drag.dropped ? "dropped" : "refused");
+    std::fflush(stdout);  // before the leak checker of a sanitizer build ends the process
     return drag.dropped ? 0 : 1;
 }

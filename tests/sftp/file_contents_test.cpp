@@ -241,6 +241,12 @@ long status_kib(const std::string& field) {
     return -1;
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kThreadSanitizer = true;
+#else
+constexpr bool kThreadSanitizer = false;
+#endif
+
 TEST(FileContentsOnScriptedServer, AnAnnouncedSizeTakesNoMemoryBeyondTheBytesThatArrive) {
     constexpr unsigned long long kAnnounced = 12'000'000'000ull;
     constexpr long kBoundKib = 256 * 1024;  // loose: the announced size alone would be 11 GiB
@@ -253,10 +259,10 @@ TEST(FileContentsOnScriptedServer, AnAnnouncedSizeTakesNoMemoryBeyondTheBytesTha
     auto downloaded = sftp_table_download("announced", "/f");
     ASSERT_TRUE(downloaded.ok()) << downloaded.error();
     EXPECT_EQ(std::string(downloaded.value().begin(), downloaded.value().end()), "ten bytes!");
-#if !defined(__SANITIZE_THREAD__)
     // The thread sanitizer's shadow of the reserved address space counts as resident.
-    EXPECT_LT(status_kib("VmHWM") - before, kBoundKib);
-#endif
+    if (!kThreadSanitizer) {
+        EXPECT_LT(status_kib("VmHWM") - before, kBoundKib);
+    }
     EXPECT_TRUE(sftp_table_disconnect("announced").ok());
 }
 

@@ -11,23 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <random>
 
 namespace termwick {
 namespace {
 
 using testing::local_path_exists;
+using testing::random_bytes;
 using testing::read_local_file;
 using testing::write_user_file;
-
-std::string random_bytes(std::size_t count, unsigned start) {
-    std::mt19937 random(start);
-    std::string bytes(count, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(random());
-    }
-    return bytes;
-}
 
 std::vector<uint8_t> as_vector(const std::string& bytes) { return {bytes.begin(), bytes.end()}; }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 namespace termwick::testing {
@@ -67,6 +68,15 @@ std::string make_user_folder(const std::string& name) {
 void write_user_file(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
     give_to_test_user(path);
+}
+
+std::string random_bytes(std::size_t count, unsigned start) {
+    std::mt19937 random(start);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(random());
+    }
+    return bytes;
 }
 
 std::string read_local_file(const std::string& path) {

@@ -37,6 +37,9 @@ bool local_path_exists(const std::string& path);
 // Lower-case hexadecimal digits of the bytes, two a byte.
 std::string hex(const std::string& bytes);
 
+// Bytes of a pseudo-random sequence that starts from `start`, the same for the same start.
+std::string random_bytes(std::size_t count, unsigned start);
+
 // Pieces of hand-made SFTP packets: a 32-bit number, most significant byte first, and a string
 // (its length, then its bytes).
 std::string be32(uint32_t value);

@@ -9,21 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 
 namespace termwick {
 namespace {
 
+using testing::random_bytes;
 using testing::read_local_file;
-
-std::string random_bytes(std::size_t count, unsigned start) {
-    std::mt19937 random(start);
-    std::string bytes(count, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(random());
-    }
-    return bytes;
-}
 
 TEST(SmallChannelWindow, UploadsAndSavesArriveWholeAndTheSessionGoesOn) {
     if (!testing::test_account().password) {

@@ -11,7 +11,7 @@ import sys
 import unittest
 
 from shell_fixture import ENTER, Session, WebDriverError, start_desktop, stop_desktop, wait_until
-from main_window import SELECT_ALL_AND_DELETE, Login, MainWindow
+from main_window import SELECT_ALL_AND_DELETE, Login, MainWindow, Page
 from sshd_fixture import SshServer
 
 PROGRAM, X_HELPER, DRAG_SOURCE, SSHD_FIXTURE, OUTPUT = sys.argv[1:6]
@@ -42,27 +42,8 @@ def type_on_keyboard(text):
         x_helper("key", KEYSYMS.get(char, char))
 
 
-class Page:
-    """One window of the program as the WebDriver session sees it."""
-
-    def __init__(self, session):
-        self.session = session
-
-    def run(self, script, *args):
-        return self.session.run(script, *args)
-
-    def exists(self, selector):
-        return self.run("return document.querySelector(arguments[0]) !== null", selector)
-
-    def text(self, selector):
-        return self.run("return document.querySelector(arguments[0])?.textContent ?? null", selector)
-
-    def element(self, selector):
-        wait_until(lambda: self.exists(selector), selector)
-        return self.session.element(selector)
-
-    def click(self, selector):
-        self.session.click(self.element(selector))
+class ShellPage(Page):
+    """A page that also calls the window shell's commands itself."""
 
     def call(self, command, args):
         """A command through the window shell's message handler: {"ok": ..., "value": ...}."""
@@ -72,7 +53,7 @@ class Page:
                         command, args)
 
 
-class Explorer(Page):
+class Explorer(ShellPage):
     """The explorer shown in a page: its path, rows, menus and inputs."""
 
     def path(self):
@@ -146,7 +127,7 @@ class ExplorerWindowTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = Session(driver.url, PROGRAM)
-        cls.main = Page(cls.session)
+        cls.main = ShellPage(cls.session)
         cls.main_handle = cls.session.current_window()
         try:
             wait_until(lambda: cls.main.exists(".app"), "the main page")

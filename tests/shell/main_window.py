@@ -40,11 +40,37 @@ class Login:
         return Login(key_path=key_path, passphrase=passphrase)
 
 
-class MainWindow:
+class Page:
+    """One window of the program as the WebDriver session sees it."""
+
+    def __init__(self, session):
+        self.session = session
+
+    def run(self, script, *args):
+        return self.session.run(script, *args)
+
+    def exists(self, selector):
+        return self.run("return document.querySelector(arguments[0]) !== null", selector)
+
+    def text(self, selector):
+        return self.run("return document.querySelector(arguments[0])?.textContent ?? null", selector)
+
+    def texts(self, selector):
+        return self.run("return [...document.querySelectorAll(arguments[0])].map(e => e.textContent)", selector)
+
+    def element(self, selector):
+        wait_until(lambda: self.exists(selector), selector)
+        return self.session.element(selector)
+
+    def click(self, selector):
+        self.session.click(self.element(selector))
+
+
+class MainWindow(Page):
     def __init__(self, driver_url, program, x_helper, env):
+        super().__init__(Session(driver_url, program))
         self.x_helper, self.env = x_helper, env
         self.commands_typed = 0
-        self.session = Session(driver_url, program)
         wait_until(lambda: self.run("return document.querySelector('.app') !== null"), "the main page")
 
     def close(self):
@@ -64,21 +90,6 @@ class MainWindow:
         self.session.set_rect(width=width, height=height)
         self.commands_typed = 0
 
-    def run(self, script, *args):
-        return self.session.run(script, *args)
-
-    def exists(self, selector):
-        return self.run("return document.querySelector(arguments[0]) !== null", selector)
-
-    def text(self, selector):
-        return self.run("return document.querySelector(arguments[0])?.textContent ?? null", selector)
-
-    def texts(self, selector):
-        return self.run("return [...document.querySelectorAll(arguments[0])].map(e => e.textContent)", selector)
-
-    def click(self, selector):
-        wait_until(lambda: self.exists(selector), selector)
-        self.session.click(self.session.element(selector))
 
     def theme(self):
         return self.run("return document.documentElement.getAttribute('data-theme') || 'dark'")

@@ -28,6 +28,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr auto kWait = std::chrono::seconds(30);
 constexpr guint kTickMs = 10;
+constexpr auto kPagePollInterval = std::chrono::milliseconds(50);
 
 // Iterates the main loop until done() holds or the time is up; whether it holds.
 bool run_loop_until(const std::function<bool()>& done) {
@@ -110,11 +111,13 @@ ShellState& shell() {
 struct Acknowledgements {
     explicit Acknowledgements(std::size_t events) : counts(events) {}
 
-    std::function<void()> for_event(std::size_t index) {
-        return [this, index] {
-            ++counts[index];
+    // The acknowledgement of one event; it keeps the counts, as it may come after the test.
+    static std::function<void()> of_event(const std::shared_ptr<Acknowledgements>& acknowledgements,
+                                          std::size_t index) {
+        return [acknowledgements, index] {
+            ++acknowledgements->counts[index];
             if (std::this_thread::get_id() != kLoopThread) {
-                ++off_the_loop;
+                ++acknowledgements->off_the_loop;
             }
         };
     }
@@ -136,8 +139,9 @@ struct Acknowledgements {
 class EventDelivery : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_NO_THROW(shell()); }
+    void TearDown() override { close_windows(); }
 
-    void TearDown() override {
+    static void close_windows() {
         for (const auto& label : shell().windows.labels()) {
             gtk_widget_destroy(GTK_WIDGET(shell().windows.find(label)->gtk_window()));
         }
@@ -158,7 +162,7 @@ protected:
             if (evaluate_now(window.view(), "document.getElementById('status')?.textContent") == "ready") {
                 return &window;
             }
-            run_loop_until([start = Clock::now()] { return Clock::now() - start > std::chrono::milliseconds(50); });
+            run_loop_until([until = Clock::now() + kPagePollInterval] { return Clock::now() >= until; });
         }
         ADD_FAILURE() << "the test page did not start in " << label;
         return nullptr;
@@ -191,7 +195,7 @@ TEST_F(EventDelivery, EachEventIsAcknowledgedOnceByTheLoopWhereverItGoes) {
         const auto acknowledged = std::make_shared<Acknowledgements>(kEvents);
         std::jthread([&] {
             for (std::size_t i = 0; i < kEvents; ++i) {
-                shell().emitter->emit_then(c.event, std::to_string(i), acknowledged->for_event(i));
+                shell().emitter->emit_then(c.event, std::to_string(i), Acknowledgements::of_event(acknowledged, i));
             }
         }).join();
         EXPECT_EQ(acknowledged->snapshot(), std::vector<int>(kEvents, c.acknowledged_at_once ? 1 : 0))
@@ -202,7 +206,7 @@ TEST_F(EventDelivery, EachEventIsAcknowledgedOnceByTheLoopWhereverItGoes) {
         EXPECT_TRUE(run_loop_until([&] { return acknowledged->each_at_least_once(); }));
         drain_loop();
         EXPECT_EQ(acknowledged->snapshot(), std::vector<int>(kEvents, 1));
-        TearDown();
+        close_windows();
     }
 }
 
@@ -234,14 +238,15 @@ std::string head(const nlohmann::json& value) {
 }
 
 TEST_F(EventDelivery, EventsFromSeveralThreadsReachEveryPageWholeAndInEachThreadsOrder) {
+    constexpr std::size_t kThreads = 4;
+    constexpr std::size_t kRounds = 4;
     const std::vector<std::string> labels = {"first", "second"};
     for (const auto& label : labels) {
         ShellWindow* window = open(label, "/index.html");
         ASSERT_NE(window, nullptr);
-        ASSERT_TRUE(evaluate_now(window->view(), "for (let t = 0; t < 4; ++t) shellTest.record('test-order-' + t); true"));
+        ASSERT_TRUE(evaluate_now(window->view(), "for (let t = 0; t < " + std::to_string(kThreads) +
+                                                     "; ++t) shellTest.record('test-order-' + t); true"));
     }
-    constexpr std::size_t kThreads = 4;
-    constexpr std::size_t kRounds = 4;
     const auto values = payload_table();
     const std::size_t per_thread = kRounds * values.size();
 
@@ -254,7 +259,7 @@ TEST_F(EventDelivery, EventsFromSeveralThreadsReachEveryPageWholeAndInEachThread
     const auto probes = std::make_shared<Probes>();
     const auto acknowledged = std::make_shared<Acknowledgements>(kThreads * per_thread);
     auto acknowledge_and_probe = [&](std::size_t index) {
-        return [probes, labels, count = acknowledged->for_event(index)] {
+        return [probes, labels, count = Acknowledgements::of_event(acknowledged, index)] {
             count();
             if (std::this_thread::get_id() != kLoopThread) {
                 return;  // counted as off the loop; the pages cannot be asked from here
@@ -298,7 +303,7 @@ TEST_F(EventDelivery, EventsFromSeveralThreadsReachEveryPageWholeAndInEachThread
         const auto early = std::ranges::find_if(probes->answers, [](const auto& answer) {
             return !answer.second.is_number() || answer.second.template get<std::size_t>() < answer.first;
         });
-        EXPECT_EQ(early, probes->answers.end())
+        EXPECT_TRUE(early == probes->answers.end())
             << "acknowledgement " << early->first << " came when a page held " << early->second << " events";
     }
 

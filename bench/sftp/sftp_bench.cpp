@@ -114,7 +114,8 @@ int main() {
     }
     run("chown -R " + account.user + ": " + remote);
 
-    must(sftp_table_connect("bench", "127.0.0.1", server.port(), account.user,
+    SftpConnectionTable table;
+    must(sftp_table_connect(table, "bench", "127.0.0.1", server.port(), account.user,
                             KeyAuth{account.ed25519_key, std::nullopt})
              .ok(),
          "connect");
@@ -127,19 +128,20 @@ int main() {
         downloaded.shrink_to_fit();
         const long before = status_kib("VmRSS");
         reset_peak_memory();
-        auto bytes = sftp_table_download("bench", remote + "/big");
+        auto bytes = sftp_table_download(table, "bench", remote + "/big");
         must(bytes.ok() && bytes.value().size() == kFileSize, "download");
         peak_extra_kib = std::max(peak_extra_kib, status_kib("VmHWM") - before);
         downloaded = std::move(bytes.value());
     });
-    const double our_upload = seconds_of([&] { must(sftp_table_upload("bench", remote + "/up", downloaded).ok(), "upload"); });
+    const double our_upload =
+        seconds_of([&] { must(sftp_table_upload(table, "bench", remote + "/up", downloaded).ok(), "upload"); });
     downloaded.clear();
     downloaded.shrink_to_fit();
     const double our_listing = seconds_of([&] {
-        auto entries = sftp_table_list_dir("bench", remote + "/many");
+        auto entries = sftp_table_list_dir(table, "bench", remote + "/many");
         must(entries.ok() && entries.value().size() == kEntries, "listing");
     });
-    must(sftp_table_disconnect("bench").ok(), "disconnect");
+    must(sftp_table_disconnect(table, "bench").ok(), "disconnect");
 
     OpenSshClient openssh(server.port(), account.user, local);
     const double their_download = openssh.seconds_for("get " + remote + "/big /dev/shm/termwick-bench-big");
@@ -149,16 +151,17 @@ int main() {
 
     // The same server program's file subsystem behind Dropbear's small window.
     testing::DropbearServer dropbear;
-    must(sftp_table_connect("dropbear", "127.0.0.1", dropbear.port(), account.user,
+    must(sftp_table_connect(table, "dropbear", "127.0.0.1", dropbear.port(), account.user,
                             KeyAuth{account.ed25519_key, std::nullopt})
              .ok(),
          "connect to dropbear");
     std::vector<uint8_t> small_window_bytes(kSmallWindowUploadSize);
     std::mt19937_64 random(2);
     std::generate(small_window_bytes.begin(), small_window_bytes.end(), [&] { return static_cast<uint8_t>(random()); });
-    const double our_small_window_upload = seconds_of(
-        [&] { must(sftp_table_upload("dropbear", remote + "/up-small", small_window_bytes).ok(), "upload to dropbear"); });
-    must(sftp_table_disconnect("dropbear").ok(), "disconnect from dropbear");
+    const double our_small_window_upload = seconds_of([&] {
+        must(sftp_table_upload(table, "dropbear", remote + "/up-small", small_window_bytes).ok(), "upload to dropbear");
+    });
+    must(sftp_table_disconnect(table, "dropbear").ok(), "disconnect from dropbear");
     std::ofstream("/dev/shm/termwick-bench-up-small", std::ios::binary)
         .write(reinterpret_cast<const char*>(small_window_bytes.data()), static_cast<std::streamsize>(kSmallWindowUploadSize));
     OpenSshClient openssh_to_dropbear(dropbear.port(), account.user, local);

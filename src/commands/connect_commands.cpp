@@ -30,7 +30,8 @@ Status sftp_connect(const std::string& connection_id, ConnectArguments arguments
     if (!auth.ok()) {
         return Failure{auth.error()};
     }
-    return sftp_table_connect(connection_id, arguments.host, arguments.port, arguments.username, auth.value());
+    return sftp_table_connect(*sftp_table_init(), connection_id, arguments.host, arguments.port, arguments.username,
+                              auth.value());
 }
 
 }  // namespace termwick

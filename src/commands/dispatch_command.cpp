@@ -139,14 +139,14 @@ Answer run_sftp_connect(Call& call) {
 Answer run_sftp_disconnect(Call& call) {
     const auto id = call.text("connectionId");
     if (call.refusal()) return *call.refusal();
-    return answer_null(sftp_table_disconnect(id));
+    return answer_null(sftp_table_disconnect(*sftp_table_init(), id));
 }
 
 Answer run_sftp_list_dir(Call& call) {
     const auto id = call.text("connectionId");
     const auto path = call.text("path");
     if (call.refusal()) return *call.refusal();
-    return answer_with(sftp_table_list_dir(id, path),
+    return answer_with(sftp_table_list_dir(*sftp_table_init(), id, path),
                        [](const auto& entries) { return json_array(entries, serialize_file_entry); });
 }
 
@@ -154,7 +154,7 @@ Answer run_sftp_read_file(Call& call) {
     const auto id = call.text("connectionId");
     const auto path = call.text("path");
     if (call.refusal()) return *call.refusal();
-    return answer_with(sftp_table_read_file(id, path), serialize_file_content);
+    return answer_with(sftp_table_read_file(*sftp_table_init(), id, path), serialize_file_content);
 }
 
 Answer run_sftp_write_file(Call& call) {
@@ -163,7 +163,7 @@ Answer run_sftp_write_file(Call& call) {
     const auto content = call.text("content");
     const auto is_binary = call.boolean("isBinary");
     if (call.refusal()) return *call.refusal();
-    return answer_null(sftp_table_write_file(id, path, content, is_binary));
+    return answer_null(sftp_table_write_file(*sftp_table_init(), id, path, content, is_binary));
 }
 
 Answer run_sftp_delete(Call& call) {
@@ -171,7 +171,7 @@ Answer run_sftp_delete(Call& call) {
     const auto path = call.text("path");
     const auto is_dir = call.boolean("isDir");
     if (call.refusal()) return *call.refusal();
-    return answer_null(sftp_table_delete(id, path, is_dir));
+    return answer_null(sftp_table_delete(*sftp_table_init(), id, path, is_dir));
 }
 
 Answer run_sftp_rename(Call& call) {
@@ -179,14 +179,14 @@ Answer run_sftp_rename(Call& call) {
     const auto old_path = call.text("oldPath");
     const auto new_path = call.text("newPath");
     if (call.refusal()) return *call.refusal();
-    return answer_null(sftp_table_rename(id, old_path, new_path));
+    return answer_null(sftp_table_rename(*sftp_table_init(), id, old_path, new_path));
 }
 
 Answer run_sftp_create_dir(Call& call) {
     const auto id = call.text("connectionId");
     const auto path = call.text("path");
     if (call.refusal()) return *call.refusal();
-    return answer_null(sftp_table_create_dir(id, path));
+    return answer_null(sftp_table_create_dir(*sftp_table_init(), id, path));
 }
 
 Answer run_sftp_upload(Call& call) {
@@ -194,20 +194,20 @@ Answer run_sftp_upload(Call& call) {
     const auto remote_path = call.text("remotePath");
     const auto data = call.bytes("data");
     if (call.refusal()) return *call.refusal();
-    return answer_null(sftp_table_upload(id, remote_path, data));
+    return answer_null(sftp_table_upload(*sftp_table_init(), id, remote_path, data));
 }
 
 BytesAnswer run_sftp_download(Call& call) {
     const auto id = call.text("connectionId");
     const auto path = call.text("path");
     if (call.refusal()) return *call.refusal();
-    return sftp_table_download(id, path);
+    return sftp_table_download(*sftp_table_init(), id, path);
 }
 
 Answer run_sftp_get_home(Call& call) {
     const auto id = call.text("connectionId");
     if (call.refusal()) return *call.refusal();
-    return answer_with(sftp_table_get_home(id), json_string);
+    return answer_with(sftp_table_get_home(*sftp_table_init(), id), json_string);
 }
 
 // A command whose memory ran out fails like any other: the program goes on.

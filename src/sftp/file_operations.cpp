@@ -16,8 +16,9 @@ std::string_view as_text(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-Result<FileContent> sftp_table_read_file(const std::string& connection_id, const std::string& path) {
-    return with_sftp_connection(connection_id, [&](SftpConnection& connection) -> Result<FileContent> {
+Result<FileContent> sftp_table_read_file(SftpConnectionTable& table, const std::string& connection_id,
+                                         const std::string& path) {
+    return with_sftp_connection(table, connection_id, [&](SftpConnection& connection) -> Result<FileContent> {
         auto bytes = read_remote_file(connection, path);
         if (!bytes.ok()) {
             return Failure{bytes.error()};
@@ -32,9 +33,9 @@ Result<FileContent> sftp_table_read_file(const std::string& connection_id, const
     });
 }
 
-Status sftp_table_write_file(const std::string& connection_id, const std::string& path, const std::string& content,
-                             bool is_binary) {
-    return with_sftp_connection(connection_id, [&](SftpConnection& connection) -> Status {
+Status sftp_table_write_file(SftpConnectionTable& table, const std::string& connection_id, const std::string& path,
+                             const std::string& content, bool is_binary) {
+    return with_sftp_connection(table, connection_id, [&](SftpConnection& connection) -> Status {
         if (!is_binary) {
             return write_remote_file(connection, path, content, "Failed to create file: ");
         }
@@ -46,15 +47,16 @@ Status sftp_table_write_file(const std::string& connection_id, const std::string
     });
 }
 
-Status sftp_table_upload(const std::string& connection_id, const std::string& remote_path,
+Status sftp_table_upload(SftpConnectionTable& table, const std::string& connection_id, const std::string& remote_path,
                          const std::vector<uint8_t>& data) {
-    return with_sftp_connection(connection_id, [&](SftpConnection& connection) -> Status {
+    return with_sftp_connection(table, connection_id, [&](SftpConnection& connection) -> Status {
         return write_remote_file(connection, remote_path, as_text(data), "Failed to create remote file: ");
     });
 }
 
-Result<std::vector<uint8_t>> sftp_table_download(const std::string& connection_id, const std::string& path) {
-    return with_sftp_connection(connection_id, [&](SftpConnection& connection) -> Result<std::vector<uint8_t>> {
+Result<std::vector<uint8_t>> sftp_table_download(SftpConnectionTable& table, const std::string& connection_id,
+                                                 const std::string& path) {
+    return with_sftp_connection(table, connection_id, [&](SftpConnection& connection) -> Result<std::vector<uint8_t>> {
         return read_remote_file(connection, path);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "common/result.h"
 #include "sftp/file_content.h"
+#include "sftp/sftp_connection_table.h"
 
 #include <cstdint>
 #include <string>
@@ -10,17 +11,19 @@
 namespace termwick {
 
 // The file as text, or as base64 when it looks binary.
-Result<FileContent> sftp_table_read_file(const std::string& connection_id, const std::string& path);
+Result<FileContent> sftp_table_read_file(SftpConnectionTable& table, const std::string& connection_id,
+                                         const std::string& path);
 
 // Creates or replaces the file with the content's UTF-8 bytes, or with its base64-decoded bytes.
-Status sftp_table_write_file(const std::string& connection_id, const std::string& path, const std::string& content,
-                             bool is_binary);
+Status sftp_table_write_file(SftpConnectionTable& table, const std::string& connection_id, const std::string& path,
+                             const std::string& content, bool is_binary);
 
 // Creates or replaces the file with the bytes.
-Status sftp_table_upload(const std::string& connection_id, const std::string& remote_path,
+Status sftp_table_upload(SftpConnectionTable& table, const std::string& connection_id, const std::string& remote_path,
                          const std::vector<uint8_t>& data);
 
 // The file's bytes, unchanged.
-Result<std::vector<uint8_t>> sftp_table_download(const std::string& connection_id, const std::string& path);
+Result<std::vector<uint8_t>> sftp_table_download(SftpConnectionTable& table, const std::string& connection_id,
+                                                 const std::string& path);
 
 }  // namespace termwick

@@ -81,10 +81,10 @@ Result<std::vector<FileEntry>> list_directory(const SftpConnection& connection, 
 
 }  // namespace
 
-Result<std::vector<FileEntry>> sftp_table_list_dir(const std::string& connection_id, const std::string& path) {
-    return with_sftp_connection(connection_id, [&](SftpConnection& connection) -> Result<std::vector<FileEntry>> {
-        return list_directory(connection, path);
-    });
+Result<std::vector<FileEntry>> sftp_table_list_dir(SftpConnectionTable& table, const std::string& connection_id,
+                                                   const std::string& path) {
+    return with_sftp_connection(table, connection_id,
+                                [&](SftpConnection& connection) { return list_directory(connection, path); });
 }
 
 }  // namespace termwick

@@ -36,8 +36,9 @@ Status path_request(const SftpConnection& connection, std::string_view prefix,
 
 }  // namespace
 
-Status sftp_table_delete(const std::string& connection_id, const std::string& path, bool is_dir) {
-    return with_sftp_connection(connection_id, [&](SftpConnection& connection) -> Status {
+Status sftp_table_delete(SftpConnectionTable& table, const std::string& connection_id, const std::string& path,
+                         bool is_dir) {
+    return with_sftp_connection(table, connection_id, [&](SftpConnection& connection) -> Status {
         LIBSSH2_SFTP* sftp = connection.raw_sftp();
         if (is_dir) {
             return path_request(connection, "Failed to delete directory: ", {path}, false, [&] {
@@ -50,8 +51,9 @@ Status sftp_table_delete(const std::string& connection_id, const std::string& pa
     });
 }
 
-Status sftp_table_rename(const std::string& connection_id, const std::string& old_path, const std::string& new_path) {
-    return with_sftp_connection(connection_id, [&](SftpConnection& connection) -> Status {
+Status sftp_table_rename(SftpConnectionTable& table, const std::string& connection_id, const std::string& old_path,
+                         const std::string& new_path) {
+    return with_sftp_connection(table, connection_id, [&](SftpConnection& connection) -> Status {
         return path_request(connection, "Failed to rename: ", {old_path, new_path}, true, [&] {
             return libssh2_sftp_rename_ex(connection.raw_sftp(), old_path.data(), path_length(old_path),
                                           new_path.data(), path_length(new_path), kRenameFlags);
@@ -59,16 +61,16 @@ Status sftp_table_rename(const std::string& connection_id, const std::string& ol
     });
 }
 
-Status sftp_table_create_dir(const std::string& connection_id, const std::string& path) {
-    return with_sftp_connection(connection_id, [&](SftpConnection& connection) -> Status {
+Status sftp_table_create_dir(SftpConnectionTable& table, const std::string& connection_id, const std::string& path) {
+    return with_sftp_connection(table, connection_id, [&](SftpConnection& connection) -> Status {
         return path_request(connection, "Failed to create directory: ", {path}, true, [&] {
             return libssh2_sftp_mkdir_ex(connection.raw_sftp(), path.data(), path_length(path), kNewDirectoryMode);
         });
     });
 }
 
-Result<std::string> sftp_table_get_home(const std::string& connection_id) {
-    return with_sftp_connection(connection_id, [&](SftpConnection& connection) -> Result<std::string> {
+Result<std::string> sftp_table_get_home(SftpConnectionTable& table, const std::string& connection_id) {
+    return with_sftp_connection(table, connection_id, [&](SftpConnection& connection) -> Result<std::string> {
         std::string buffer(kFirstHomeBufferSize, '\0');
         for (;;) {
             // A path written into the buffer ends with a zero; a reply that holds no path (a bare

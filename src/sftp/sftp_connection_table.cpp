@@ -5,13 +5,14 @@
 
 namespace termwick {
 
-SftpConnectionTable& sftp_table_init() {
-    static SftpConnectionTable table;
+std::shared_ptr<SftpConnectionTable> sftp_table_init() {
+    // A function's static is made once, under the language's own guard.
+    static const std::shared_ptr<SftpConnectionTable> table = std::make_shared<SftpConnectionTable>();
     return table;
 }
 
-Status sftp_table_connect(const std::string& connection_id, const std::string& host, uint16_t port,
-                          const std::string& username, const AuthMethod& auth) {
+Status sftp_table_connect(SftpConnectionTable& table, const std::string& connection_id, const std::string& host,
+                          uint16_t port, const std::string& username, const AuthMethod& auth) {
     auto session = open_ssh_session(host, port, username, auth);
     if (!session.ok()) {
         return Failure{session.error()};
@@ -25,7 +26,6 @@ Status sftp_table_connect(const std::string& connection_id, const std::string& h
     entry->connection.sftp = std::make_unique<SftpSubsystem>(raw_sftp, handle);
     entry->connection.session = std::move(handle);
 
-    SftpConnectionTable& table = sftp_table_init();
     std::lock_guard lock(table.mutex);
     auto [slot, inserted] = table.entries.try_emplace(connection_id, entry);
     if (!inserted) {
@@ -36,8 +36,7 @@ Status sftp_table_connect(const std::string& connection_id, const std::string& h
     return {};
 }
 
-Status sftp_table_disconnect(const std::string& connection_id) {
-    SftpConnectionTable& table = sftp_table_init();
+Status sftp_table_disconnect(SftpConnectionTable& table, const std::string& connection_id) {
     std::lock_guard lock(table.mutex);
     table.entries.erase(connection_id);
     return {};

@@ -31,28 +31,28 @@ struct LockedSftpConnection {
     SftpConnection connection;
 };
 
-// The process-wide file sessions, keyed by the exact bytes of their connection id.
+// The open file sessions, keyed by the exact bytes of their connection id. Lock order
+// everywhere: `mutex`, then a session's.
 struct SftpConnectionTable {
     std::mutex mutex;
     std::unordered_map<std::string, std::shared_ptr<LockedSftpConnection>> entries;
 };
 
-// The table, made empty on the first call.
-SftpConnectionTable& sftp_table_init();
+// The process-wide table, made empty by the first call; later and concurrent calls share it.
+std::shared_ptr<SftpConnectionTable> sftp_table_init();
 
 // Opens a file session and stores it under the id, releasing one stored there before.
-Status sftp_table_connect(const std::string& connection_id, const std::string& host, uint16_t port,
-                          const std::string& username, const AuthMethod& auth);
+Status sftp_table_connect(SftpConnectionTable& table, const std::string& connection_id, const std::string& host,
+                          uint16_t port, const std::string& username, const AuthMethod& auth);
 
 // Removes and releases the session stored under the id, if there is one.
-Status sftp_table_disconnect(const std::string& connection_id);
+Status sftp_table_disconnect(SftpConnectionTable& table, const std::string& connection_id);
 
 // Runs `operation` on the session stored under the id, holding the table lock and the
 // session's lock throughout; "Connection not found" when there is none.
 template <class Operation>
-auto with_sftp_connection(const std::string& connection_id, Operation&& operation)
+auto with_sftp_connection(SftpConnectionTable& table, const std::string& connection_id, Operation&& operation)
     -> decltype(operation(std::declval<SftpConnection&>())) {
-    SftpConnectionTable& table = sftp_table_init();
     std::lock_guard table_lock(table.mutex);
     const auto found = table.entries.find(connection_id);
     if (found == table.entries.end()) {

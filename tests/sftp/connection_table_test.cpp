@@ -26,27 +26,28 @@ using testing::shared_sshd;
 using testing::test_account;
 
 // Every file operation on the id, each with the text it answered (empty for a success).
-std::vector<std::pair<std::string, std::string>> run_every_operation(const std::string& id, const std::string& path) {
+std::vector<std::pair<std::string, std::string>> run_every_operation(SftpConnectionTable& table, const std::string& id,
+                                                                     const std::string& path) {
     auto text = [](const auto& result) { return result.ok() ? std::string() : result.error(); };
     return {
-        {"list_dir", text(sftp_table_list_dir(id, path))},
-        {"read_file", text(sftp_table_read_file(id, path))},
-        {"download", text(sftp_table_download(id, path))},
-        {"write_file", text(sftp_table_write_file(id, path, "x", false))},
-        {"write_file binary", text(sftp_table_write_file(id, path, "eA==", true))},
-        {"upload", text(sftp_table_upload(id, path, {1, 2}))},
-        {"delete directory", text(sftp_table_delete(id, path, true))},
-        {"delete file", text(sftp_table_delete(id, path, false))},
-        {"rename from", text(sftp_table_rename(id, path, "/tmp/ok"))},
-        {"rename to", text(sftp_table_rename(id, "/tmp/ok", path))},
-        {"create_dir", text(sftp_table_create_dir(id, path))},
-        {"get_home", text(sftp_table_get_home(id))},
+        {"list_dir", text(sftp_table_list_dir(table, id, path))},
+        {"read_file", text(sftp_table_read_file(table, id, path))},
+        {"download", text(sftp_table_download(table, id, path))},
+        {"write_file", text(sftp_table_write_file(table, id, path, "x", false))},
+        {"write_file binary", text(sftp_table_write_file(table, id, path, "eA==", true))},
+        {"upload", text(sftp_table_upload(table, id, path, {1, 2}))},
+        {"delete directory", text(sftp_table_delete(table, id, path, true))},
+        {"delete file", text(sftp_table_delete(table, id, path, false))},
+        {"rename from", text(sftp_table_rename(table, id, path, "/tmp/ok"))},
+        {"rename to", text(sftp_table_rename(table, id, "/tmp/ok", path))},
+        {"create_dir", text(sftp_table_create_dir(table, id, path))},
+        {"get_home", text(sftp_table_get_home(table, id))},
     };
 }
 
-int local_port(const std::string& id) {
+int local_port(SftpConnectionTable& table, const std::string& id) {
     int port = -1;
-    const Status looked = with_sftp_connection(id, [&](SftpConnection& connection) -> Status {
+    const Status looked = with_sftp_connection(table, id, [&](SftpConnection& connection) -> Status {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
         getsockname(connection.session->socket(), reinterpret_cast<sockaddr*>(&address), &length);
@@ -77,59 +78,80 @@ bool established_from(int port) {
 }
 
 TEST(SftpTable, UnknownIdsAreNotFoundAndDisconnectSucceeds) {
-    for (const auto& [operation, text] : run_every_operation("never-opened", "/tmp")) {
+    SftpConnectionTable table;
+    for (const auto& [operation, text] : run_every_operation(table, "never-opened", "/tmp")) {
         EXPECT_EQ(text, "Connection not found") << operation;
     }
-    EXPECT_TRUE(sftp_table_disconnect("never-opened").ok());
-    EXPECT_TRUE(sftp_table_disconnect("never-opened").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "never-opened").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "never-opened").ok());
 }
 
 TEST(SftpTable, IdsAreExactTextTheEmptyOneIncluded) {
-    connect_to_shared_sshd("Case-Id");
-    connect_to_shared_sshd("");
-    EXPECT_EQ(sftp_table_list_dir("case-id", "/").error(), "Connection not found");
-    EXPECT_EQ(sftp_table_list_dir("Case-Id ", "/").error(), "Connection not found");
-    EXPECT_TRUE(sftp_table_list_dir("Case-Id", "/").ok());
-    EXPECT_TRUE(sftp_table_list_dir("", "/").ok());
+    SftpConnectionTable table;
+    connect_to_shared_sshd(table, "Case-Id");
+    connect_to_shared_sshd(table, "");
+    EXPECT_EQ(sftp_table_list_dir(table, "case-id", "/").error(), "Connection not found");
+    EXPECT_EQ(sftp_table_list_dir(table, "Case-Id ", "/").error(), "Connection not found");
+    EXPECT_TRUE(sftp_table_list_dir(table, "Case-Id", "/").ok());
+    EXPECT_TRUE(sftp_table_list_dir(table, "", "/").ok());
 
-    EXPECT_TRUE(sftp_table_disconnect("Case-Id").ok());
-    EXPECT_EQ(sftp_table_list_dir("Case-Id", "/").error(), "Connection not found");
-    EXPECT_TRUE(sftp_table_list_dir("", "/").ok());
-    EXPECT_TRUE(sftp_table_disconnect("Case-Id").ok());
-    EXPECT_TRUE(sftp_table_disconnect("").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "Case-Id").ok());
+    EXPECT_EQ(sftp_table_list_dir(table, "Case-Id", "/").error(), "Connection not found");
+    EXPECT_TRUE(sftp_table_list_dir(table, "", "/").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "Case-Id").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "").ok());
 }
 
 TEST(SftpTable, ReplacingASessionEndsTheFirstConnectionBeforeAnswering) {
-    connect_to_shared_sshd("replaced");
-    const int first_port = local_port("replaced");
+    SftpConnectionTable table;
+    connect_to_shared_sshd(table, "replaced");
+    const int first_port = local_port(table, "replaced");
     ASSERT_TRUE(established_from(first_port));
 
-    connect_to_shared_sshd("replaced");
+    connect_to_shared_sshd(table, "replaced");
     EXPECT_FALSE(established_from(first_port));
-    const int second_port = local_port("replaced");
+    const int second_port = local_port(table, "replaced");
     EXPECT_NE(second_port, first_port);
     EXPECT_TRUE(established_from(second_port));
-    EXPECT_TRUE(sftp_table_list_dir("replaced", "/").ok());
+    EXPECT_TRUE(sftp_table_list_dir(table, "replaced", "/").ok());
 
-    EXPECT_TRUE(sftp_table_disconnect("replaced").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "replaced").ok());
     EXPECT_FALSE(established_from(second_port));
 }
 
 TEST(SftpTable, AFailingSecondConnectLeavesTheFirstInPlace) {
-    connect_to_shared_sshd("kept");
-    const int port = local_port("kept");
-    const Status refused = sftp_table_connect("kept", "127.0.0.1", shared_sshd().port(), test_account().user,
+    SftpConnectionTable table;
+    connect_to_shared_sshd(table, "kept");
+    const int port = local_port(table, "kept");
+    const Status refused = sftp_table_connect(table, "kept", "127.0.0.1", shared_sshd().port(), test_account().user,
                                               KeyAuth{"/nonexistent/key", std::nullopt});
     ASSERT_FALSE(refused.ok());
     EXPECT_TRUE(refused.error().starts_with("Key authentication failed: ")) << refused.error();
-    EXPECT_EQ(local_port("kept"), port);
-    EXPECT_TRUE(sftp_table_list_dir("kept", "/").ok());
-    EXPECT_TRUE(sftp_table_disconnect("kept").ok());
+    EXPECT_EQ(local_port(table, "kept"), port);
+    EXPECT_TRUE(sftp_table_list_dir(table, "kept", "/").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "kept").ok());
+}
+
+TEST(SftpTable, TwoTablesKeepTheirSessionsApartUnderTheSameId) {
+    SftpConnectionTable first;
+    SftpConnectionTable second;
+    connect_to_shared_sshd(first, "same-id");
+    EXPECT_EQ(sftp_table_list_dir(second, "same-id", "/").error(), "Connection not found");
+
+    connect_to_shared_sshd(second, "same-id");
+    const int first_port = local_port(first, "same-id");
+    EXPECT_NE(local_port(second, "same-id"), first_port);
+    EXPECT_TRUE(sftp_table_disconnect(second, "same-id").ok());
+    EXPECT_EQ(sftp_table_get_home(second, "same-id").error(), "Connection not found");
+    EXPECT_TRUE(established_from(first_port));
+    EXPECT_TRUE(sftp_table_list_dir(first, "same-id", "/").ok());
+    EXPECT_TRUE(sftp_table_disconnect(first, "same-id").ok());
 }
 
 TEST(SftpTable, PathsWithAZeroCharacterAreRefusedBeforeSending) {
     testing::ScriptedSftpServer server(nlohmann::json::object());
-    connect_to_scripted_server("zero", server.port());
+    SftpConnectionTable table;
+    connect_to_scripted_server(table, "zero", server.port());
     const std::string refusal = "[Session(-34)] path provided contains a 0 byte";
     const std::map<std::string, std::string> prefixes = {
         {"list_dir", "Failed to read directory: "},     {"read_file", "Failed to open file: "},
@@ -140,7 +162,7 @@ TEST(SftpTable, PathsWithAZeroCharacterAreRefusedBeforeSending) {
         {"create_dir", "Failed to create directory: "},
     };
     const std::vector<std::string> requests_before = server.requests();
-    for (const auto& [operation, text] : run_every_operation("zero", std::string("/tmp/a\0b", 8))) {
+    for (const auto& [operation, text] : run_every_operation(table, "zero", std::string("/tmp/a\0b", 8))) {
         if (operation != "get_home") {
             EXPECT_EQ(text, prefixes.at(operation) + refusal) << operation;
         }
@@ -148,26 +170,27 @@ TEST(SftpTable, PathsWithAZeroCharacterAreRefusedBeforeSending) {
     std::vector<std::string> sent = server.requests();
     sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(requests_before.size()));
     EXPECT_EQ(sent, std::vector<std::string>{"realpath"});  // get_home's only
-    EXPECT_TRUE(sftp_table_disconnect("zero").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "zero").ok());
 }
 
 TEST(SftpTable, ReleaseOverADeadNetworkEndsSoonAndClosesTheSocket) {
     testing::SshdServer server;
-    ASSERT_TRUE(sftp_table_connect("dead", "127.0.0.1", server.port(), test_account().user,
+    SftpConnectionTable table;
+    ASSERT_TRUE(sftp_table_connect(table, "dead", "127.0.0.1", server.port(), test_account().user,
                                    testing::test_user_auth())
                     .ok());
-    connect_to_shared_sshd("alive");
-    const int port = local_port("dead");
+    connect_to_shared_sshd(table, "alive");
+    const int port = local_port(table, "dead");
     server.freeze_connections();
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(sftp_table_disconnect("dead").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "dead").ok());
     const auto waited = std::chrono::steady_clock::now() - start;
     // Each of the release's two waits on the server was up to 30 s; the bound is a few seconds.
     EXPECT_LT(waited, std::chrono::seconds(10));
     EXPECT_FALSE(established_from(port));
-    EXPECT_TRUE(sftp_table_get_home("alive").ok());
-    EXPECT_TRUE(sftp_table_disconnect("alive").ok());
+    EXPECT_TRUE(sftp_table_get_home(table, "alive").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "alive").ok());
 }
 
 }  // namespace

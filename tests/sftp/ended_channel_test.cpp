@@ -30,6 +30,7 @@ std::string answer_of(const std::function<Result<std::string>()>& operation) {
 
 TEST(ChannelEndingInAReply, OperationFailsWithItsOwnPrefix) {
     const std::string id = "ended";
+    SftpConnectionTable table;
     struct Case {
         const char* request;
         std::string raw;
@@ -39,35 +40,35 @@ TEST(ChannelEndingInAReply, OperationFailsWithItsOwnPrefix) {
     const Case cases[] = {
         {"readdir", cut_reply(kName),
          [&]() -> Result<std::string> {
-             auto listed = sftp_table_list_dir(id, "/d");
+             auto listed = sftp_table_list_dir(table, id, "/d");
              if (!listed.ok()) return Failure{listed.error()};
              return std::to_string(listed.value().size());
          },
          "Failed to read directory: [Session(-26)] "},
         {"read", cut_reply(kData),
          [&]() -> Result<std::string> {
-             auto read = sftp_table_read_file(id, "/f");
+             auto read = sftp_table_read_file(table, id, "/f");
              if (!read.ok()) return Failure{read.error()};
              return read.value().content;
          },
          "Failed to read file: "},
         {"read", be32(100).substr(0, 3),
          [&]() -> Result<std::string> {
-             auto bytes = sftp_table_download(id, "/f");
+             auto bytes = sftp_table_download(table, id, "/f");
              if (!bytes.ok()) return Failure{bytes.error()};
              return std::to_string(bytes.value().size());
          },
          "Failed to read file: "},
         // The home answers "/" for every failure.
-        {"realpath", cut_reply(kName), [&] { return sftp_table_get_home(id); }, "ok: /"},
+        {"realpath", cut_reply(kName), [&] { return sftp_table_get_home(table, id); }, "ok: /"},
     };
     for (const Case& c : cases) {
         testing::ScriptedSftpServer server(nlohmann::json{
             {"replies", {{c.request, {{"raw_hex", hex(c.raw)}, {"end_channel", true}}}}}});
-        testing::connect_to_scripted_server(id, server.port());
+        testing::connect_to_scripted_server(table, id, server.port());
         const std::string answer = testing::finishes_within(kLimit, [&] { return answer_of(c.operation); });
         EXPECT_TRUE(answer.starts_with(c.answer_start)) << c.request << ": " << answer;
-        EXPECT_TRUE(sftp_table_disconnect(id).ok());
+        EXPECT_TRUE(sftp_table_disconnect(table, id).ok());
     }
 }
 

@@ -54,7 +54,7 @@ TEST_F(FileContentsOnSshd, ReadsTextOrBinaryByTheFirst8192Bytes) {
     for (const Case& c : cases) {
         const std::string path = folder_ + "/" + c.name;
         write_user_file(path, c.bytes);
-        auto read = sftp_table_read_file(id_, path);
+        auto read = sftp_table_read_file(table_, id_, path);
         ASSERT_TRUE(read.ok()) << c.name << ": " << read.error();
         EXPECT_EQ(read.value().path, path) << c.name;
         EXPECT_EQ(read.value().is_binary, c.binary) << c.name;
@@ -69,7 +69,7 @@ TEST_F(FileContentsOnSshd, BinaryReadRoundTripsThroughBase64) {
     write_user_file(folder_ + "/blob", bytes);
     // The path is answered as given, doubled slash and all.
     const std::string asked = folder_ + "//blob";
-    auto read = sftp_table_read_file(id_, asked);
+    auto read = sftp_table_read_file(table_, id_, asked);
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_EQ(read.value().path, asked);
     EXPECT_TRUE(read.value().is_binary);
@@ -78,76 +78,79 @@ TEST_F(FileContentsOnSshd, BinaryReadRoundTripsThroughBase64) {
     ASSERT_TRUE(decoded.ok()) << decoded.error();
     EXPECT_TRUE(decoded.value() == bytes);
 
-    ASSERT_TRUE(sftp_table_write_file(id_, folder_ + "/copy", read.value().content, true).ok());
+    ASSERT_TRUE(sftp_table_write_file(table_, id_, folder_ + "/copy", read.value().content, true).ok());
     EXPECT_TRUE(read_local_file(folder_ + "/copy") == bytes);
 }
 
 TEST_F(FileContentsOnSshd, DownloadAndUploadMoveTheBytesUnchanged) {
     const std::string bytes = random_bytes(2 * 1024 * 1024 + 5, 5);
-    ASSERT_TRUE(sftp_table_upload(id_, folder_ + "/up", as_vector(bytes)).ok());
+    ASSERT_TRUE(sftp_table_upload(table_, id_, folder_ + "/up", as_vector(bytes)).ok());
     EXPECT_TRUE(read_local_file(folder_ + "/up") == bytes);
     EXPECT_EQ(mode_of(folder_ + "/up"), 0644u);
-    auto downloaded = sftp_table_download(id_, folder_ + "/up");
+    auto downloaded = sftp_table_download(table_, id_, folder_ + "/up");
     ASSERT_TRUE(downloaded.ok()) << downloaded.error();
     EXPECT_TRUE(downloaded.value() == as_vector(bytes));
 
     write_user_file(folder_ + "/empty", "");
-    auto empty = sftp_table_download(id_, folder_ + "/empty");
+    auto empty = sftp_table_download(table_, id_, folder_ + "/empty");
     ASSERT_TRUE(empty.ok()) << empty.error();
     EXPECT_TRUE(empty.value().empty());
 }
 
 TEST_F(FileContentsOnSshd, WritesCreateEmptyAndReplace) {
     const std::string path = folder_ + "/notes.txt";
-    ASSERT_TRUE(sftp_table_write_file(id_, path, "", false).ok());
+    ASSERT_TRUE(sftp_table_write_file(table_, id_, path, "", false).ok());
     EXPECT_TRUE(local_path_exists(path));
     EXPECT_EQ(read_local_file(path), "");
     EXPECT_EQ(mode_of(path), 0644u);
 
-    ASSERT_TRUE(sftp_table_write_file(id_, path, "first line\r\nsecond \xCE\xA3 line\n", false).ok());
+    ASSERT_TRUE(sftp_table_write_file(table_, id_, path, "first line\r\nsecond \xCE\xA3 line\n", false).ok());
     EXPECT_EQ(read_local_file(path), "first line\r\nsecond \xCE\xA3 line\n");
-    ASSERT_TRUE(sftp_table_write_file(id_, path, "short", false).ok());
+    ASSERT_TRUE(sftp_table_write_file(table_, id_, path, "short", false).ok());
     EXPECT_EQ(read_local_file(path), "short");
 
     // An existing file keeps its permissions.
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-    ASSERT_TRUE(sftp_table_write_file(id_, path, "", false).ok());
+    ASSERT_TRUE(sftp_table_write_file(table_, id_, path, "", false).ok());
     EXPECT_EQ(read_local_file(path), "");
     EXPECT_EQ(mode_of(path), 0600u);
 
-    ASSERT_TRUE(sftp_table_write_file(id_, path, "AAEC/w==", true).ok());
+    ASSERT_TRUE(sftp_table_write_file(table_, id_, path, "AAEC/w==", true).ok());
     EXPECT_EQ(read_local_file(path), std::string("\x00\x01\x02\xFF", 4));
 
-    ASSERT_TRUE(sftp_table_upload(id_, path, {}).ok());
+    ASSERT_TRUE(sftp_table_upload(table_, id_, path, {}).ok());
     EXPECT_EQ(read_local_file(path), "");
-    ASSERT_TRUE(sftp_table_upload(id_, folder_ + "/new-empty", {}).ok());
+    ASSERT_TRUE(sftp_table_upload(table_, id_, folder_ + "/new-empty", {}).ok());
     EXPECT_TRUE(local_path_exists(folder_ + "/new-empty"));
 }
 
 TEST_F(FileContentsOnSshd, BadBase64LeavesTheFileUntouched) {
     const std::string path = folder_ + "/kept";
     write_user_file(path, "original");
-    EXPECT_EQ(sftp_table_write_file(id_, path, "QUJD\nQUJ", true).error(),
+    EXPECT_EQ(sftp_table_write_file(table_, id_, path, "QUJD\nQUJ", true).error(),
               "Failed to decode base64: Invalid byte 10, offset 4.");
-    EXPECT_EQ(sftp_table_write_file(id_, path, "QUJD\nQUJD", true).error(),
+    EXPECT_EQ(sftp_table_write_file(table_, id_, path, "QUJD\nQUJD", true).error(),
               "Failed to decode base64: Encoded text cannot have a 6-bit remainder.");
-    EXPECT_EQ(sftp_table_write_file(id_, path, "QU JD", true).error(),
+    EXPECT_EQ(sftp_table_write_file(table_, id_, path, "QU JD", true).error(),
               "Failed to decode base64: Encoded text cannot have a 6-bit remainder.");
-    EXPECT_EQ(sftp_table_write_file(id_, path, "QUJDQQ", true).error(), "Failed to decode base64: Invalid padding");
-    EXPECT_EQ(sftp_table_write_file(id_, path, "QR==", true).error(),
+    EXPECT_EQ(sftp_table_write_file(table_, id_, path, "QUJDQQ", true).error(),
+              "Failed to decode base64: Invalid padding");
+    EXPECT_EQ(sftp_table_write_file(table_, id_, path, "QR==", true).error(),
               "Failed to decode base64: Invalid last symbol 82, offset 1.");
     EXPECT_EQ(read_local_file(path), "original");
-    EXPECT_EQ(sftp_table_write_file(id_, folder_ + "/not-made", "A", true).error(),
+    EXPECT_EQ(sftp_table_write_file(table_, id_, folder_ + "/not-made", "A", true).error(),
               "Failed to decode base64: Encoded text cannot have a 6-bit remainder.");
     EXPECT_FALSE(local_path_exists(folder_ + "/not-made"));
 }
 
 TEST_F(FileContentsOnSshd, MissingFilesAndParentsFailWithTheServersStatus) {
     const std::string missing = folder_ + "/no-dir/file";
-    EXPECT_EQ(sftp_table_read_file(id_, missing).error(), "Failed to open file: [SFTP(2)] no such file");
-    EXPECT_EQ(sftp_table_download(id_, missing).error(), "Failed to open file: [SFTP(2)] no such file");
-    EXPECT_EQ(sftp_table_write_file(id_, missing, "x", false).error(), "Failed to create file: [SFTP(2)] no such file");
-    EXPECT_EQ(sftp_table_upload(id_, missing, {1}).error(), "Failed to create remote file: [SFTP(2)] no such file");
+    EXPECT_EQ(sftp_table_read_file(table_, id_, missing).error(), "Failed to open file: [SFTP(2)] no such file");
+    EXPECT_EQ(sftp_table_download(table_, id_, missing).error(), "Failed to open file: [SFTP(2)] no such file");
+    EXPECT_EQ(sftp_table_write_file(table_, id_, missing, "x", false).error(),
+              "Failed to create file: [SFTP(2)] no such file");
+    EXPECT_EQ(sftp_table_upload(table_, id_, missing, {1}).error(),
+              "Failed to create remote file: [SFTP(2)] no such file");
 }
 
 TEST_F(FileContentsOnSshd, RootOwnedFileIsRefusedToTheTestUser) {
@@ -158,34 +161,38 @@ TEST_F(FileContentsOnSshd, RootOwnedFileIsRefusedToTheTestUser) {
     write_user_file(path, "secret");
     ASSERT_EQ(chown(path.c_str(), 0, 0), 0);
     ASSERT_EQ(chmod(path.c_str(), 0600), 0);
-    EXPECT_EQ(sftp_table_read_file(id_, path).error(), "Failed to open file: [SFTP(3)] permission denied");
-    EXPECT_EQ(sftp_table_write_file(id_, path, "x", false).error(),
+    EXPECT_EQ(sftp_table_read_file(table_, id_, path).error(), "Failed to open file: [SFTP(3)] permission denied");
+    EXPECT_EQ(sftp_table_write_file(table_, id_, path, "x", false).error(),
               "Failed to create file: [SFTP(3)] permission denied");
-    EXPECT_EQ(sftp_table_upload(id_, path, {}).error(), "Failed to create remote file: [SFTP(3)] permission denied");
+    EXPECT_EQ(sftp_table_upload(table_, id_, path, {}).error(),
+              "Failed to create remote file: [SFTP(3)] permission denied");
     EXPECT_EQ(read_local_file(path), "secret");
 }
 
 TEST(FileContentsOnScriptedServer, FailedReadsAndWritesGiveTheMessageAlone) {
     testing::ScriptedSftpServer server(nlohmann::json{{"fail", {{"read", 3}, {"write", 8}}}});
-    testing::connect_to_scripted_server("scripted-io", server.port());
-    EXPECT_EQ(sftp_table_read_file("scripted-io", "/f").error(), "Failed to read file: permission denied");
-    EXPECT_EQ(sftp_table_download("scripted-io", "/f").error(), "Failed to read file: permission denied");
-    EXPECT_EQ(sftp_table_write_file("scripted-io", "/f", "data", false).error(),
+    SftpConnectionTable table;
+    testing::connect_to_scripted_server(table, "scripted-io", server.port());
+    EXPECT_EQ(sftp_table_read_file(table, "scripted-io", "/f").error(), "Failed to read file: permission denied");
+    EXPECT_EQ(sftp_table_download(table, "scripted-io", "/f").error(), "Failed to read file: permission denied");
+    EXPECT_EQ(sftp_table_write_file(table, "scripted-io", "/f", "data", false).error(),
               "Failed to write file: operation unsupported");
-    EXPECT_EQ(sftp_table_upload("scripted-io", "/f", {1, 2, 3}).error(), "Failed to write file: operation unsupported");
+    EXPECT_EQ(sftp_table_upload(table, "scripted-io", "/f", {1, 2, 3}).error(),
+              "Failed to write file: operation unsupported");
     // No bytes, no write request.
-    EXPECT_TRUE(sftp_table_upload("scripted-io", "/f", {}).ok());
-    EXPECT_TRUE(sftp_table_disconnect("scripted-io").ok());
+    EXPECT_TRUE(sftp_table_upload(table, "scripted-io", "/f", {}).ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "scripted-io").ok());
 }
 
 TEST(FileContentsOnScriptedServer, AnAnnouncedSizeBeyondMemoryIsOnlyAHint) {
     for (unsigned long long size : {18446744073709551615ull, 9223372036854775808ull}) {
         testing::ScriptedSftpServer server(nlohmann::json{{"fstat_size", size}});
-        testing::connect_to_scripted_server("huge", server.port());
-        auto read = sftp_table_read_file("huge", "/f");
+        SftpConnectionTable table;
+        testing::connect_to_scripted_server(table, "huge", server.port());
+        auto read = sftp_table_read_file(table, "huge", "/f");
         ASSERT_TRUE(read.ok()) << read.error();
         EXPECT_EQ(read.value().content, "");
-        EXPECT_TRUE(sftp_table_disconnect("huge").ok());
+        EXPECT_TRUE(sftp_table_disconnect(table, "huge").ok());
     }
 }
 
@@ -209,16 +216,17 @@ TEST(FileContentsOnScriptedServer, ShortReadsStillDeliverTheWholeFile) {
         const std::string content = text_bytes(c.size);
         testing::ScriptedSftpServer server(nlohmann::json{
             {"file_hex", testing::hex(content)}, {"fstat_size", c.size}, {"read_limit", c.read_limit}});
-        testing::connect_to_scripted_server("short", server.port());
-        auto read = sftp_table_read_file("short", "/f");
+        SftpConnectionTable table;
+        testing::connect_to_scripted_server(table, "short", server.port());
+        auto read = sftp_table_read_file(table, "short", "/f");
         ASSERT_TRUE(read.ok()) << c.size << ": " << read.error();
         EXPECT_EQ(read.value().content.size(), c.size);
         EXPECT_TRUE(read.value().content == content) << c.size;
-        auto downloaded = sftp_table_download("short", "/f");
+        auto downloaded = sftp_table_download(table, "short", "/f");
         ASSERT_TRUE(downloaded.ok()) << c.size << ": " << downloaded.error();
         EXPECT_EQ(downloaded.value().size(), c.size);
         EXPECT_TRUE(downloaded.value() == as_vector(content)) << c.size;
-        EXPECT_TRUE(sftp_table_disconnect("short").ok());
+        EXPECT_TRUE(sftp_table_disconnect(table, "short").ok());
     }
 }
 
@@ -243,18 +251,19 @@ TEST(FileContentsOnScriptedServer, AnAnnouncedSizeTakesNoMemoryBeyondTheBytesTha
     constexpr long kBoundKib = 256 * 1024;  // loose: the announced size alone would be 11 GiB
     testing::ScriptedSftpServer server(
         nlohmann::json{{"file_hex", testing::hex("ten bytes!")}, {"fstat_size", kAnnounced}});
-    testing::connect_to_scripted_server("announced", server.port());
+    SftpConnectionTable table;
+    testing::connect_to_scripted_server(table, "announced", server.port());
     // Resets the peak resident size, so VmHWM tells the peak of what follows.
     std::ofstream("/proc/self/clear_refs") << "5";
     const long before = status_kib("VmHWM");
-    auto downloaded = sftp_table_download("announced", "/f");
+    auto downloaded = sftp_table_download(table, "announced", "/f");
     ASSERT_TRUE(downloaded.ok()) << downloaded.error();
     EXPECT_EQ(std::string(downloaded.value().begin(), downloaded.value().end()), "ten bytes!");
     // The thread sanitizer's shadow of the reserved address space counts as resident.
     if (!kThreadSanitizer) {
         EXPECT_LT(status_kib("VmHWM") - before, kBoundKib);
     }
-    EXPECT_TRUE(sftp_table_disconnect("announced").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "announced").ok());
 }
 
 }  // namespace

@@ -30,13 +30,14 @@ std::vector<std::string> names_of(const std::vector<FileEntry>& entries) {
 
 class ListDirOnSshd : public ::testing::Test {
 protected:
-    void SetUp() override { testing::connect_to_shared_sshd(id_); }
-    void TearDown() override { EXPECT_TRUE(sftp_table_disconnect(id_).ok()); }
+    void SetUp() override { testing::connect_to_shared_sshd(table_, id_); }
+    void TearDown() override { EXPECT_TRUE(sftp_table_disconnect(table_, id_).ok()); }
+    SftpConnectionTable table_;
     const std::string id_ = "list-dir";
 };
 
 TEST_F(ListDirOnSshd, EmptyDirectoryGivesNoEntries) {
-    auto listed = sftp_table_list_dir(id_, make_user_folder("empty"));
+    auto listed = sftp_table_list_dir(table_, id_, make_user_folder("empty"));
     ASSERT_TRUE(listed.ok()) << listed.error();
     EXPECT_TRUE(listed.value().empty());
 }
@@ -49,7 +50,7 @@ TEST_F(ListDirOnSshd, DirectoriesFirstThenNamesWithoutCase) {
     }
     std::filesystem::create_directory(folder + "/Zeta");
     std::filesystem::create_directory(folder + "/beta");
-    auto listed = sftp_table_list_dir(id_, folder);
+    auto listed = sftp_table_list_dir(table_, id_, folder);
     ASSERT_TRUE(listed.ok()) << listed.error();
     EXPECT_EQ(names_of(listed.value()),
               (std::vector<std::string>{"beta", "Zeta", ".hidden", "_under", "a.txt", "abc", "abcd", "alpha", "B.txt",
@@ -67,7 +68,7 @@ TEST_F(ListDirOnSshd, DirectoriesFirstThenNamesWithoutCase) {
 }
 
 TEST_F(ListDirOnSshd, RootAndTrailingSlashGiveSingleSlashes) {
-    auto root = sftp_table_list_dir(id_, "/");
+    auto root = sftp_table_list_dir(table_, id_, "/");
     ASSERT_TRUE(root.ok()) << root.error();
     ASSERT_FALSE(root.value().empty());
     for (const FileEntry& entry : root.value()) {
@@ -77,7 +78,7 @@ TEST_F(ListDirOnSshd, RootAndTrailingSlashGiveSingleSlashes) {
     }
     const std::string folder = make_user_folder("slash");
     write_user_file(folder + "/f", "");
-    auto listed = sftp_table_list_dir(id_, folder + "/");
+    auto listed = sftp_table_list_dir(table_, id_, folder + "/");
     ASSERT_TRUE(listed.ok()) << listed.error();
     ASSERT_EQ(listed.value().size(), 1u);
     EXPECT_EQ(listed.value()[0].path, folder + "/f");
@@ -87,7 +88,7 @@ TEST_F(ListDirOnSshd, LinkToADirectoryIsNotADirectory) {
     const std::string folder = make_user_folder("link");
     std::filesystem::create_directory(folder + "/target");
     ASSERT_EQ(symlink("target", (folder + "/link").c_str()), 0);
-    auto listed = sftp_table_list_dir(id_, folder);
+    auto listed = sftp_table_list_dir(table_, id_, folder);
     ASSERT_TRUE(listed.ok()) << listed.error();
     ASSERT_EQ(names_of(listed.value()), (std::vector<std::string>{"target", "link"}));
     EXPECT_FALSE(listed.value()[1].is_dir);
@@ -97,7 +98,7 @@ TEST_F(ListDirOnSshd, LinkToADirectoryIsNotADirectory) {
 TEST_F(ListDirOnSshd, NameThatIsNotUtf8GetsReplacementCharacters) {
     const std::string folder = make_user_folder("bytes");
     write_user_file(folder + "/caf\xE9.txt", "");
-    auto listed = sftp_table_list_dir(id_, folder);
+    auto listed = sftp_table_list_dir(table_, id_, folder);
     ASSERT_TRUE(listed.ok()) << listed.error();
     ASSERT_EQ(listed.value().size(), 1u);
     EXPECT_EQ(listed.value()[0].name, "caf\xEF\xBF\xBD.txt");
@@ -105,7 +106,7 @@ TEST_F(ListDirOnSshd, NameThatIsNotUtf8GetsReplacementCharacters) {
 }
 
 TEST_F(ListDirOnSshd, MissingDirectoryFailsWithTheServersStatus) {
-    EXPECT_EQ(sftp_table_list_dir(id_, make_user_folder("missing") + "/nothing").error(),
+    EXPECT_EQ(sftp_table_list_dir(table_, id_, make_user_folder("missing") + "/nothing").error(),
               "Failed to read directory: [SFTP(2)] no such file");
 }
 
@@ -116,11 +117,12 @@ TEST(ListDirOnScriptedServer, ServerOrderForEqualNamesAndNoDotEntries) {
             listing.push_back({{"name_hex", hex(name)}, {"permissions", 0100644}, {"size", 1}, {"mtime", 1}});
         }
         testing::ScriptedSftpServer server(nlohmann::json{{"listing", listing}});
-        testing::connect_to_scripted_server("equal-names", server.port());
-        auto listed = sftp_table_list_dir("equal-names", "/d");
+        SftpConnectionTable table;
+        testing::connect_to_scripted_server(table, "equal-names", server.port());
+        auto listed = sftp_table_list_dir(table, "equal-names", "/d");
         ASSERT_TRUE(listed.ok()) << listed.error();
         EXPECT_EQ(names_of(listed.value()), order);
-        EXPECT_TRUE(sftp_table_disconnect("equal-names").ok());
+        EXPECT_TRUE(sftp_table_disconnect(table, "equal-names").ok());
     }
 }
 
@@ -134,8 +136,9 @@ TEST(ListDirOnScriptedServer, LongNamesAndMissingAttributes) {
         {{"name_hex", hex("z\xFF")}, {"mtime", 4294967295ll}},
     };
     testing::ScriptedSftpServer server(nlohmann::json{{"listing", listing}});
-    testing::connect_to_scripted_server("attributes", server.port());
-    auto listed = sftp_table_list_dir("attributes", "/d/");
+    SftpConnectionTable table;
+    testing::connect_to_scripted_server(table, "attributes", server.port());
+    auto listed = sftp_table_list_dir(table, "attributes", "/d/");
     ASSERT_TRUE(listed.ok()) << listed.error();
     ASSERT_EQ(listed.value().size(), 4u);
     const auto& entries = listed.value();
@@ -149,7 +152,7 @@ TEST(ListDirOnScriptedServer, LongNamesAndMissingAttributes) {
     EXPECT_EQ(entries[2].permissions, std::nullopt);
     EXPECT_EQ(entries[3].path, "/d/z\xEF\xBF\xBD");
     EXPECT_EQ(entries[3].modified, 4294967295ll);
-    EXPECT_TRUE(sftp_table_disconnect("attributes").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "attributes").ok());
 }
 
 TEST(ListDirOnScriptedServer, RefusalsInBothForms) {
@@ -162,11 +165,12 @@ TEST(ListDirOnScriptedServer, RefusalsInBothForms) {
     };
     for (const auto& [status, text] : cases) {
         testing::ScriptedSftpServer server(nlohmann::json{{"fail", {{"listdir", status}}}});
-        testing::connect_to_scripted_server("refused", server.port());
-        EXPECT_EQ(sftp_table_list_dir("refused", "/d").error(), text) << status;
+        SftpConnectionTable table;
+        testing::connect_to_scripted_server(table, "refused", server.port());
+        EXPECT_EQ(sftp_table_list_dir(table, "refused", "/d").error(), text) << status;
         // The session is still usable after the failure.
-        EXPECT_TRUE(sftp_table_get_home("refused").ok());
-        EXPECT_TRUE(sftp_table_disconnect("refused").ok());
+        EXPECT_TRUE(sftp_table_get_home(table, "refused").ok());
+        EXPECT_TRUE(sftp_table_disconnect(table, "refused").ok());
     }
 }
 
@@ -185,14 +189,15 @@ TEST(ListDirOnScriptedServer, RepliesWhoseLengthsOverrunThemFailWithoutEndlessGr
     for (const auto& [name, body] : cases) {
         testing::ScriptedSftpServer server(
             nlohmann::json{{"replies", {{"readdir", {{"type", kName}, {"body_hex", hex(body)}}}}}});
-        testing::connect_to_scripted_server("overrun", server.port());
-        const auto listed =
-            testing::finishes_within(std::chrono::seconds(20), [] { return sftp_table_list_dir("overrun", "/d"); });
+        SftpConnectionTable table;
+        testing::connect_to_scripted_server(table, "overrun", server.port());
+        const auto listed = testing::finishes_within(std::chrono::seconds(20),
+                                                     [&] { return sftp_table_list_dir(table, "overrun", "/d"); });
         ASSERT_FALSE(listed.ok()) << name;
         EXPECT_EQ(listed.error(), "Failed to read directory: [Session(-38)] buffer too small") << name;
         // The session goes on working.
-        EXPECT_TRUE(sftp_table_get_home("overrun").ok()) << name;
-        EXPECT_TRUE(sftp_table_disconnect("overrun").ok());
+        EXPECT_TRUE(sftp_table_get_home(table, "overrun").ok()) << name;
+        EXPECT_TRUE(sftp_table_disconnect(table, "overrun").ok());
     }
 }
 

@@ -31,70 +31,70 @@ protected:
 TEST_F(PathOperationsOnSshd, DeletesFilesAndEmptyDirectories) {
     write_user_file(folder_ + "/file", "x");
     std::filesystem::create_directory(folder_ + "/dir");
-    ASSERT_TRUE(sftp_table_delete(id_, folder_ + "/file", false).ok());
-    ASSERT_TRUE(sftp_table_delete(id_, folder_ + "/dir", true).ok());
+    ASSERT_TRUE(sftp_table_delete(table_, id_, folder_ + "/file", false).ok());
+    ASSERT_TRUE(sftp_table_delete(table_, id_, folder_ + "/dir", true).ok());
     EXPECT_FALSE(local_path_exists(folder_ + "/file"));
     EXPECT_FALSE(local_path_exists(folder_ + "/dir"));
 }
 
 TEST_F(PathOperationsOnSshd, RefusedDeletionsKeepEverything) {
-    EXPECT_EQ(sftp_table_delete(id_, folder_ + "/missing", false).error(),
+    EXPECT_EQ(sftp_table_delete(table_, id_, folder_ + "/missing", false).error(),
               "Failed to delete file: [SFTP(2)] no such file");
 
     std::filesystem::create_directory(folder_ + "/full");
     write_user_file(folder_ + "/full/inside", "kept");
-    EXPECT_EQ(sftp_table_delete(id_, folder_ + "/full", true).error(),
+    EXPECT_EQ(sftp_table_delete(table_, id_, folder_ + "/full", true).error(),
               "Failed to delete directory: [Session(-31)] SFTP Protocol Error");
     EXPECT_EQ(read_local_file(folder_ + "/full/inside"), "kept");
 
-    const auto as_file = sftp_table_delete(id_, folder_ + "/full", false);
+    const auto as_file = sftp_table_delete(table_, id_, folder_ + "/full", false);
     ASSERT_FALSE(as_file.ok());
     EXPECT_TRUE(as_file.error().starts_with("Failed to delete file: [SFTP(")) << as_file.error();
     EXPECT_TRUE(local_path_exists(folder_ + "/full/inside"));
 
     write_user_file(folder_ + "/plain", "kept");
-    EXPECT_EQ(sftp_table_delete(id_, folder_ + "/plain", true).error(),
+    EXPECT_EQ(sftp_table_delete(table_, id_, folder_ + "/plain", true).error(),
               "Failed to delete directory: [Session(-31)] SFTP Protocol Error");
     EXPECT_EQ(read_local_file(folder_ + "/plain"), "kept");
 }
 
 TEST_F(PathOperationsOnSshd, CreatesDirectoriesWithMode755AndNamesUnchanged) {
-    ASSERT_TRUE(sftp_table_create_dir(id_, folder_ + "/made").ok());
+    ASSERT_TRUE(sftp_table_create_dir(table_, id_, folder_ + "/made").ok());
     struct stat info {};
     ASSERT_EQ(stat((folder_ + "/made").c_str(), &info), 0);
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0755u);
 
     // A backslash is an ordinary character of the name.
-    ASSERT_TRUE(sftp_table_create_dir(id_, folder_ + "/back\\slash").ok());
+    ASSERT_TRUE(sftp_table_create_dir(table_, id_, folder_ + "/back\\slash").ok());
     EXPECT_TRUE(local_path_exists(folder_ + "/back\\slash"));
 
-    const auto again = sftp_table_create_dir(id_, folder_ + "/made");
+    const auto again = sftp_table_create_dir(table_, id_, folder_ + "/made");
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error(), "Failed to create directory: [SFTP(4)] failure");
-    EXPECT_EQ(sftp_table_create_dir(id_, folder_ + "/no/parent").error(),
+    EXPECT_EQ(sftp_table_create_dir(table_, id_, folder_ + "/no/parent").error(),
               "Failed to create directory: [SFTP(2)] no such file");
 }
 
 TEST_F(PathOperationsOnSshd, RenamesAndLetsTheServerRefuseAnExistingTarget) {
     write_user_file(folder_ + "/old", "moved");
-    ASSERT_TRUE(sftp_table_rename(id_, folder_ + "/old", folder_ + "/new").ok());
+    ASSERT_TRUE(sftp_table_rename(table_, id_, folder_ + "/old", folder_ + "/new").ok());
     EXPECT_FALSE(local_path_exists(folder_ + "/old"));
     EXPECT_EQ(read_local_file(folder_ + "/new"), "moved");
 
     // The overwrite flag reaches only servers of version 5 and later; this one keeps both files.
     write_user_file(folder_ + "/other", "other");
-    EXPECT_EQ(sftp_table_rename(id_, folder_ + "/new", folder_ + "/other").error(),
+    EXPECT_EQ(sftp_table_rename(table_, id_, folder_ + "/new", folder_ + "/other").error(),
               "Failed to rename: [SFTP(4)] failure");
     EXPECT_EQ(read_local_file(folder_ + "/new"), "moved");
     EXPECT_EQ(read_local_file(folder_ + "/other"), "other");
 
-    EXPECT_EQ(sftp_table_rename(id_, folder_ + "/missing", folder_ + "/x").error(),
+    EXPECT_EQ(sftp_table_rename(table_, id_, folder_ + "/missing", folder_ + "/x").error(),
               "Failed to rename: [SFTP(2)] no such file");
 }
 
 TEST_F(PathOperationsOnSshd, HomeIsTheServersRealPathOfDot) {
-    auto home = sftp_table_get_home(id_);
+    auto home = sftp_table_get_home(table_, id_);
     ASSERT_TRUE(home.ok()) << home.error();
     EXPECT_EQ(home.value(), getpwnam(testing::test_account().user.c_str())->pw_dir);
 }
@@ -139,19 +139,21 @@ TEST(HomeOnSshd, LongHomeIsAnsweredWholeAndAFailedRequestGivesSlash) {
     }
     LongHomeUser user;
     ASSERT_GT(user.home().size(), 256u);
-    const Status connected = sftp_table_connect("long-home", "127.0.0.1", testing::shared_sshd().port(), user.name(),
-                                                KeyAuth{testing::test_account().ed25519_key, std::nullopt});
+    SftpConnectionTable table;
+    const Status connected =
+        sftp_table_connect(table, "long-home", "127.0.0.1", testing::shared_sshd().port(), user.name(),
+                           KeyAuth{testing::test_account().ed25519_key, std::nullopt});
     ASSERT_TRUE(connected.ok()) << connected.error();
-    auto home = sftp_table_get_home("long-home");
+    auto home = sftp_table_get_home(table, "long-home");
     ASSERT_TRUE(home.ok()) << home.error();
     EXPECT_EQ(home.value(), user.home());
 
     // The server's working folder is gone, so it cannot resolve ".".
     std::filesystem::remove_all(user.home());
-    auto fallback = sftp_table_get_home("long-home");
+    auto fallback = sftp_table_get_home(table, "long-home");
     ASSERT_TRUE(fallback.ok()) << fallback.error();
     EXPECT_EQ(fallback.value(), "/");
-    EXPECT_TRUE(sftp_table_disconnect("long-home").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "long-home").ok());
 }
 
 TEST(HomeOnScriptedServer, AnswersWhatTheServerSaysOrSlash) {
@@ -178,40 +180,46 @@ TEST(HomeOnScriptedServer, AnswersWhatTheServerSaysOrSlash) {
     };
     for (const Case& c : cases) {
         testing::ScriptedSftpServer server(c.script);
-        testing::connect_to_scripted_server("home", server.port());
-        auto home = sftp_table_get_home("home");
+        SftpConnectionTable table;
+        testing::connect_to_scripted_server(table, "home", server.port());
+        auto home = sftp_table_get_home(table, "home");
         ASSERT_TRUE(home.ok()) << c.name << ": " << home.error();
         EXPECT_EQ(home.value(), c.home) << c.name;
         EXPECT_EQ(server.requests().size(), c.requests) << c.name;
-        EXPECT_TRUE(sftp_table_disconnect("home").ok());
+        EXPECT_TRUE(sftp_table_disconnect(table, "home").ok());
     }
 }
 
 TEST(HomeOnScriptedServer, RefusedRealPathOfTheFirstRequestIsARefusal) {
     // The first request of a session has the id 0, which once read as a success status.
     testing::ScriptedSftpServer server(nlohmann::json{{"fail", {{"realpath", 2}}}});
-    testing::connect_to_scripted_server("refused-home", server.port());
-    const auto outcome = with_sftp_connection("refused-home", [](SftpConnection& connection) -> Result<std::string> {
-        char target[128];
-        const int rc = libssh2_sftp_symlink_ex(connection.raw_sftp(), ".", 1, target, sizeof target,
-                                               LIBSSH2_SFTP_REALPATH);
-        return std::to_string(rc) + " " + std::to_string(libssh2_sftp_last_error(connection.raw_sftp()));
-    });
+    SftpConnectionTable table;
+    testing::connect_to_scripted_server(table, "refused-home", server.port());
+    const auto outcome =
+        with_sftp_connection(table, "refused-home", [](SftpConnection& connection) -> Result<std::string> {
+            char target[128];
+            const int rc =
+                libssh2_sftp_symlink_ex(connection.raw_sftp(), ".", 1, target, sizeof target, LIBSSH2_SFTP_REALPATH);
+            return std::to_string(rc) + " " + std::to_string(libssh2_sftp_last_error(connection.raw_sftp()));
+        });
     ASSERT_TRUE(outcome.ok()) << outcome.error();
     EXPECT_EQ(outcome.value(), std::to_string(LIBSSH2_ERROR_SFTP_PROTOCOL) + " 2");
-    EXPECT_TRUE(sftp_table_disconnect("refused-home").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "refused-home").ok());
 }
 
 TEST(PathOperationsOnScriptedServer, RefusalsShowTheStatusWhereTheyShould) {
     testing::ScriptedSftpServer server(nlohmann::json{{"fail", {{"remove", 3}, {"rmdir", 18}, {"mkdir", 5}, {"rename", 2147483648ll}}}});
-    testing::connect_to_scripted_server("refusals", server.port());
-    EXPECT_EQ(sftp_table_delete("refusals", "/f", false).error(), "Failed to delete file: [SFTP(3)] permission denied");
-    EXPECT_EQ(sftp_table_delete("refusals", "/d", true).error(),
+    SftpConnectionTable table;
+    testing::connect_to_scripted_server(table, "refusals", server.port());
+    EXPECT_EQ(sftp_table_delete(table, "refusals", "/f", false).error(),
+              "Failed to delete file: [SFTP(3)] permission denied");
+    EXPECT_EQ(sftp_table_delete(table, "refusals", "/d", true).error(),
               "Failed to delete directory: [Session(-31)] SFTP Protocol Error");
-    EXPECT_EQ(sftp_table_create_dir("refusals", "/d").error(), "Failed to create directory: [SFTP(5)] bad message");
-    EXPECT_EQ(sftp_table_rename("refusals", "/a", "/b").error(),
+    EXPECT_EQ(sftp_table_create_dir(table, "refusals", "/d").error(),
+              "Failed to create directory: [SFTP(5)] bad message");
+    EXPECT_EQ(sftp_table_rename(table, "refusals", "/a", "/b").error(),
               "Failed to rename: [Session(-2147483648)] no other error listed");
-    EXPECT_TRUE(sftp_table_disconnect("refusals").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "refusals").ok());
 }
 
 }  // namespace

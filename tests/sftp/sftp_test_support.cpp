@@ -42,14 +42,15 @@ AuthMethod test_user_auth() {
     return KeyAuth{account.ed25519_key, std::nullopt};
 }
 
-void connect_to_shared_sshd(const std::string& connection_id) {
-    const Status connected =
-        sftp_table_connect(connection_id, "127.0.0.1", shared_sshd().port(), test_account().user, test_user_auth());
+void connect_to_shared_sshd(SftpConnectionTable& table, const std::string& connection_id) {
+    const Status connected = sftp_table_connect(table, connection_id, "127.0.0.1", shared_sshd().port(),
+                                                test_account().user, test_user_auth());
     ASSERT_TRUE(connected.ok()) << connected.error();
 }
 
-void connect_to_scripted_server(const std::string& connection_id, uint16_t port) {
-    const Status connected = sftp_table_connect(connection_id, "127.0.0.1", port, "anyone", PasswordAuth{"any"});
+void connect_to_scripted_server(SftpConnectionTable& table, const std::string& connection_id, uint16_t port) {
+    const Status connected =
+        sftp_table_connect(table, connection_id, "127.0.0.1", port, "anyone", PasswordAuth{"any"});
     ASSERT_TRUE(connected.ok()) << connected.error();
 }
 
@@ -109,10 +110,10 @@ std::string be32(uint32_t value) {
 std::string sftp_string(const std::string& bytes) { return be32(static_cast<uint32_t>(bytes.size())) + bytes; }
 
 void SessionWithFolder::SetUp() {
-    connect_to_shared_sshd(id_);
+    connect_to_shared_sshd(table_, id_);
     folder_ = make_user_folder(id_);
 }
 
-void SessionWithFolder::TearDown() { EXPECT_TRUE(sftp_table_disconnect(id_).ok()); }
+void SessionWithFolder::TearDown() { EXPECT_TRUE(sftp_table_disconnect(table_, id_).ok()); }
 
 }  // namespace termwick::testing

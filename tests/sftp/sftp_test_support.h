@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fixtures/python_server.h"
+#include "sftp/sftp_connection_table.h"
 #include "ssh/connection_params.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,10 @@ namespace termwick::testing {
 AuthMethod test_user_auth();
 
 // Opens a file session on the shared sshd under the id; fails the test when it cannot.
-void connect_to_shared_sshd(const std::string& connection_id);
+void connect_to_shared_sshd(SftpConnectionTable& table, const std::string& connection_id);
 
 // Opens a file session on a scripted server; fails the test when it cannot.
-void connect_to_scripted_server(const std::string& connection_id, uint16_t port);
+void connect_to_scripted_server(SftpConnectionTable& table, const std::string& connection_id, uint16_t port);
 
 // A fresh, empty folder in the test user's home, owned by the test user.
 std::string make_user_folder(const std::string& name);
@@ -62,13 +63,15 @@ auto finishes_within(std::chrono::seconds limit, Call call) -> decltype(call()) 
     return answer.get();
 }
 
-// A file session on the shared sshd under the id, and a fresh user folder named after it, for each test.
+// A table of its own with a file session on the shared sshd under the id, and a fresh user folder named
+// after it, for each test.
 class SessionWithFolder : public ::testing::Test {
 protected:
     explicit SessionWithFolder(std::string id) : id_(std::move(id)) {}
     void SetUp() override;
     void TearDown() override;
 
+    SftpConnectionTable table_;
     const std::string id_;
     std::string folder_;
 };

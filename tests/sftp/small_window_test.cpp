@@ -18,11 +18,11 @@ using testing::random_bytes;
 using testing::read_local_file;
 
 // An upload of several MB and a save arrive byte for byte, and the session goes on.
-void expect_uploads_and_saves_arrive_whole(const std::string& id, unsigned seed) {
+void expect_uploads_and_saves_arrive_whole(SftpConnectionTable& table, const std::string& id, unsigned seed) {
     const std::string folder = testing::make_user_folder(id);
 
     const std::string upload = random_bytes(6 * 1000 * 1000 + 7, seed);
-    const Status uploaded = sftp_table_upload(id, folder + "/upload", std::vector<uint8_t>(upload.begin(), upload.end()));
+    const Status uploaded = sftp_table_upload(table, id, folder + "/upload", std::vector<uint8_t>(upload.begin(), upload.end()));
     ASSERT_TRUE(uploaded.ok()) << uploaded.error();
     EXPECT_TRUE(read_local_file(folder + "/upload") == upload) << "the uploaded bytes differ";
 
@@ -30,11 +30,11 @@ void expect_uploads_and_saves_arrive_whole(const std::string& id, unsigned seed)
     for (std::size_t i = 0; i < text.size(); i += 61) {
         text[i] = '\n';
     }
-    const Status saved = sftp_table_write_file(id, folder + "/notes.txt", text, false);
+    const Status saved = sftp_table_write_file(table, id, folder + "/notes.txt", text, false);
     ASSERT_TRUE(saved.ok()) << saved.error();
     EXPECT_TRUE(read_local_file(folder + "/notes.txt") == text) << "the saved text differs";
 
-    auto entries = sftp_table_list_dir(id, folder);
+    auto entries = sftp_table_list_dir(table, id, folder);
     ASSERT_TRUE(entries.ok()) << entries.error();
     EXPECT_EQ(entries.value().size(), 2u);
 }
@@ -53,12 +53,13 @@ TEST(SmallChannelWindow, UploadsAndSavesToDropbearArriveWhole) {
     for (const unsigned window : {24'576u, 4'096u}) {
         SCOPED_TRACE("receive window " + std::to_string(window));
         testing::DropbearServer server({window});
+        SftpConnectionTable table;
         const std::string id = "small-window-" + std::to_string(window);
         const Status connected =
-            sftp_table_connect(id, "127.0.0.1", server.port(), testing::test_account().user, test_key());
+            sftp_table_connect(table, id, "127.0.0.1", server.port(), testing::test_account().user, test_key());
         ASSERT_TRUE(connected.ok()) << connected.error() << "\n" << server.log();
-        expect_uploads_and_saves_arrive_whole(id, window);
-        EXPECT_TRUE(sftp_table_disconnect(id).ok());
+        expect_uploads_and_saves_arrive_whole(table, id, window);
+        EXPECT_TRUE(sftp_table_disconnect(table, id).ok());
     }
 }
 
@@ -67,28 +68,30 @@ TEST(SmallChannelWindow, UploadsAndSavesToTinysshdArriveWhole) {
         GTEST_SKIP() << "the server's logins need the test user's own files (run as root)";
     }
     testing::TinysshServer server;
+    SftpConnectionTable table;
     const Status connected =
-        sftp_table_connect("tinysshd", "127.0.0.1", server.port(), testing::test_account().user, test_key());
+        sftp_table_connect(table, "tinysshd", "127.0.0.1", server.port(), testing::test_account().user, test_key());
     ASSERT_TRUE(connected.ok()) << connected.error() << "\n" << server.log();
-    expect_uploads_and_saves_arrive_whole("tinysshd", 5);
-    EXPECT_TRUE(sftp_table_disconnect("tinysshd").ok());
+    expect_uploads_and_saves_arrive_whole(table, "tinysshd", 5);
+    EXPECT_TRUE(sftp_table_disconnect(table, "tinysshd").ok());
 }
 
 // A server that answers writes only once several wait: a client that stops sending until the
 // oldest write is answered never gets an answer.
 TEST(SmallChannelWindow, WritingGoesOnWhileAnswersWait) {
     testing::ScriptedSftpServer server(nlohmann::json{{"window", 24'576}, {"hold_write_acks", 4}});
-    testing::connect_to_scripted_server("held-answers", server.port());
+    SftpConnectionTable table;
+    testing::connect_to_scripted_server(table, "held-answers", server.port());
     const std::string bytes = random_bytes(1000 * 1000, 9);
     const Status uploaded = testing::finishes_within(std::chrono::seconds(20), [&] {
-        return sftp_table_upload("held-answers", "/f", std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        return sftp_table_upload(table, "held-answers", "/f", std::vector<uint8_t>(bytes.begin(), bytes.end()));
     });
     EXPECT_TRUE(uploaded.ok()) << uploaded.error();
     const std::string text(1000 * 1000, 'y');
     const Status saved = testing::finishes_within(
-        std::chrono::seconds(20), [&] { return sftp_table_write_file("held-answers", "/f", text, false); });
+        std::chrono::seconds(20), [&] { return sftp_table_write_file(table, "held-answers", "/f", text, false); });
     EXPECT_TRUE(saved.ok()) << saved.error();
-    EXPECT_TRUE(sftp_table_disconnect("held-answers").ok());
+    EXPECT_TRUE(sftp_table_disconnect(table, "held-answers").ok());
 }
 
 }  // namespace

@@ -40,13 +40,13 @@ std::string native_transfer(const nlohmann::json& arguments) {
     using Clock = std::chrono::steady_clock;
     const std::string id = arguments.at("connectionId");
     auto start = Clock::now();
-    auto bytes = sftp_table_download(id, arguments.at("path"));
+    auto bytes = sftp_table_download(*sftp_table_init(), id, arguments.at("path"));
     const double down = std::chrono::duration<double>(Clock::now() - start).count();
     if (!bytes.ok()) {
         return nlohmann::json({{"error", bytes.error()}}).dump();
     }
     start = Clock::now();
-    const auto status = sftp_table_upload(id, arguments.at("upPath"), bytes.value());
+    const auto status = sftp_table_upload(*sftp_table_init(), id, arguments.at("upPath"), bytes.value());
     const double up = std::chrono::duration<double>(Clock::now() - start).count();
     if (!status.ok()) {
         return nlohmann::json({{"error", status.error()}}).dump();

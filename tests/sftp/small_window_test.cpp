@@ -22,7 +22,8 @@ void expect_uploads_and_saves_arrive_whole(SftpConnectionTable& table, const std
     const std::string folder = testing::make_user_folder(id);
 
     const std::string upload = random_bytes(6 * 1000 * 1000 + 7, seed);
-    const Status uploaded = sftp_table_upload(table, id, folder + "/upload", std::vector<uint8_t>(upload.begin(), upload.end()));
+    const Status uploaded =
+        sftp_table_upload(table, id, folder + "/upload", std::vector<uint8_t>(upload.begin(), upload.end()));
     ASSERT_TRUE(uploaded.ok()) << uploaded.error();
     EXPECT_TRUE(read_local_file(folder + "/upload") == upload) << "the uploaded bytes differ";
 

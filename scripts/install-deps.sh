@@ -11,7 +11,7 @@ packages=(
     # the pages' texts: the language choices show flags
     fonts-noto-color-emoji
     # tests
-    googletest libgtest-dev openssh-server openssh-client openssh-sftp-server dropbear-bin python3-asyncssh
+    googletest libgtest-dev openssh-server openssh-client openssh-sftp-server dropbear-bin tinysshd python3-asyncssh
     python3 xvfb xauth openbox webkit2gtk-driver libxtst-dev libxfixes-dev libx11-dev
     # the Debian package and its check
     imagemagick icnsutils lintian x11-utils desktop-file-utils file

@@ -1,8 +1,9 @@
 // Moves a 256 MB file down and up and lists a 10,000-entry directory, through the file-session
 // operations and through OpenSSH's sftp against the same server, and prints both side by side;
-// then uploads 64 MB the same two ways to Dropbear, whose channel window is small.
+// then uploads 64 MB the same two ways to Dropbear and to tinysshd, whose channel windows are small.
 #include "fixtures/dropbear_server.h"
 #include "fixtures/sshd_server.h"
+#include "fixtures/tinyssh_server.h"
 #include "sftp/file_operations.h"
 #include "sftp/list_dir.h"
 #include "sftp/sftp_connection_table.h"
@@ -87,6 +88,33 @@ private:
     std::string command_;
 };
 
+// Seconds for our upload and for OpenSSH's of the same bytes to a server with a small window.
+std::pair<double, double> small_window_upload_seconds(SftpConnectionTable& table, uint16_t port,
+                                                      const std::vector<uint8_t>& bytes, const std::string& remote,
+                                                      const std::string& local) {
+    const testing::TestAccount& account = testing::test_account();
+    must(sftp_table_connect(table, "small-window", "127.0.0.1", port, account.user,
+                            KeyAuth{account.ed25519_key, std::nullopt})
+             .ok(),
+         "connect to a server with a small window");
+    const double ours = seconds_of([&] {
+        must(sftp_table_upload(table, "small-window", remote + "/up-small", bytes).ok(), "upload, small window");
+    });
+    must(sftp_table_disconnect(table, "small-window").ok(), "disconnect from a server with a small window");
+    const std::string copy = "/dev/shm/termwick-bench-up-small";
+    std::ofstream(copy, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    OpenSshClient openssh(port, account.user, local);
+    const double theirs = openssh.seconds_for("put " + copy + " " + remote + "/up-small");
+    std::filesystem::remove(copy);
+    return {ours, theirs};
+}
+
+void print_speed(const char* what, double megabytes, std::pair<double, double> seconds) {
+    std::printf("%-34s %12.1f %12.1f %7.0f%%\n", what, megabytes / seconds.first, megabytes / seconds.second,
+                100 * seconds.second / seconds.first);
+}
+
 }  // namespace
 
 int main() {
@@ -133,8 +161,13 @@ int main() {
         peak_extra_kib = std::max(peak_extra_kib, status_kib("VmHWM") - before);
         downloaded = std::move(bytes.value());
     });
-    const double our_upload =
-        seconds_of([&] { must(sftp_table_upload(table, "bench", remote + "/up", downloaded).ok(), "upload"); });
+    long upload_peak_extra_kib = 0;
+    const double our_upload = seconds_of([&] {
+        const long before = status_kib("VmRSS");
+        reset_peak_memory();
+        must(sftp_table_upload(table, "bench", remote + "/up", downloaded).ok(), "upload");
+        upload_peak_extra_kib = std::max(upload_peak_extra_kib, status_kib("VmHWM") - before);
+    });
     downloaded.clear();
     downloaded.shrink_to_fit();
     const double our_listing = seconds_of([&] {
@@ -149,39 +182,32 @@ int main() {
     const double their_upload = openssh.seconds_for("put /dev/shm/termwick-bench-up " + remote + "/up");
     const double their_listing = openssh.seconds_for("ls -1 " + remote + "/many");
 
-    // The same server program's file subsystem behind Dropbear's small window.
-    testing::DropbearServer dropbear;
-    must(sftp_table_connect(table, "dropbear", "127.0.0.1", dropbear.port(), account.user,
-                            KeyAuth{account.ed25519_key, std::nullopt})
-             .ok(),
-         "connect to dropbear");
+    // The same server program's file subsystem behind small channel windows.
     std::vector<uint8_t> small_window_bytes(kSmallWindowUploadSize);
     std::mt19937_64 random(2);
     std::generate(small_window_bytes.begin(), small_window_bytes.end(), [&] { return static_cast<uint8_t>(random()); });
-    const double our_small_window_upload = seconds_of([&] {
-        must(sftp_table_upload(table, "dropbear", remote + "/up-small", small_window_bytes).ok(), "upload to dropbear");
-    });
-    must(sftp_table_disconnect(table, "dropbear").ok(), "disconnect from dropbear");
-    std::ofstream("/dev/shm/termwick-bench-up-small", std::ios::binary)
-        .write(reinterpret_cast<const char*>(small_window_bytes.data()), static_cast<std::streamsize>(kSmallWindowUploadSize));
-    OpenSshClient openssh_to_dropbear(dropbear.port(), account.user, local);
-    const double their_small_window_upload =
-        openssh_to_dropbear.seconds_for("put /dev/shm/termwick-bench-up-small " + remote + "/up-small");
-    std::filesystem::remove("/dev/shm/termwick-bench-up-small");
+    const auto to_dropbear = [&] {
+        testing::DropbearServer dropbear;
+        return small_window_upload_seconds(table, dropbear.port(), small_window_bytes, remote, local);
+    }();
+    const auto to_tinysshd = [&] {
+        testing::TinysshServer tinysshd;
+        return small_window_upload_seconds(table, tinysshd.port(), small_window_bytes, remote, local);
+    }();
     std::filesystem::remove("/dev/shm/termwick-bench-up");
     std::filesystem::remove_all(remote);
 
     std::printf("%-34s %12s %12s %8s\n", "", "termwick", "OpenSSH", "ratio");
-    std::printf("%-34s %12.1f %12.1f %7.0f%%\n", "download 256 MB (MB/s)", mb / our_download, mb / their_download,
-                100 * their_download / our_download);
-    std::printf("%-34s %12.1f %12.1f %7.0f%%\n", "upload 256 MB (MB/s)", mb / our_upload, mb / their_upload,
-                100 * their_upload / our_upload);
+    print_speed("download 256 MB (MB/s)", mb, {our_download, their_download});
+    print_speed("upload 256 MB (MB/s)", mb, {our_upload, their_upload});
     const double small_mb = static_cast<double>(kSmallWindowUploadSize) / 1e6;
-    std::printf("%-34s %12.1f %12.1f %7.0f%%\n", "upload 64 MB to dropbear (MB/s)", small_mb / our_small_window_upload,
-                small_mb / their_small_window_upload, 100 * their_small_window_upload / our_small_window_upload);
+    print_speed("upload 64 MB to dropbear (MB/s)", small_mb, to_dropbear);
+    print_speed("upload 64 MB to tinysshd (MB/s)", small_mb, to_tinysshd);
     std::printf("%-34s %12.1f %12.1f %7.2fx\n", "list 10,000 entries (ms)", our_listing * 1e3, their_listing * 1e3,
                 our_listing / their_listing);
     std::printf("%-34s %12.2f\n", "download peak memory / file size",
                 static_cast<double>(peak_extra_kib) * 1024 / static_cast<double>(kFileSize));
+    std::printf("%-34s %12.2f\n", "upload peak memory / file size",
+                static_cast<double>(upload_peak_extra_kib) * 1024 / static_cast<double>(kFileSize));
     return 0;
 }

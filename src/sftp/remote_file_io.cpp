@@ -26,6 +26,9 @@ constexpr std::size_t kHugePageAdviceMin = 32 * 1024 * 1024;
 constexpr uint64_t kLargestReservation = 1024 * 1024 * 1024;
 // Room past the announced size, so the read that finds the end needs no new buffer.
 constexpr std::size_t kEndOfFileRoom = 64 * 1024;
+// The library copies all it is given into write requests at once: a slice bounds that copy and
+// still keeps more in flight than a large channel window (2 MiB) holds.
+constexpr std::size_t kWriteSlice = 4 * 1024 * 1024;
 
 // Asks for huge pages for a large buffer, whose 4 KiB page faults otherwise cost about as much as
 // the transfer. A smaller block may share heap memory with other allocations, so it is left alone.
@@ -135,7 +138,7 @@ Status write_remote_file(const SftpConnection& connection, const std::string& pa
     // byte acknowledged ends the writing.
     auto last_progress = std::chrono::steady_clock::now();
     while (!bytes.empty()) {
-        const ssize_t rc = libssh2_sftp_write(file.raw(), bytes.data(), bytes.size());
+        const ssize_t rc = libssh2_sftp_write(file.raw(), bytes.data(), std::min(bytes.size(), kWriteSlice));
         if (rc < 0) {
             const std::string error =
                 sftp_status_error(connection.raw_session(), connection.raw_sftp(), static_cast<int>(rc));

@@ -6,10 +6,31 @@
 #include "ssh/library.h"
 #include "ssh/library_error.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace termwick {
 namespace {
+
+// The library's own receive, except that running out of input acknowledges what came at once.
+// A server that holds a small packet until its last one is acknowledged (Nagle's rule) would
+// otherwise wait for the delayed acknowledgement (40 ms) each time the client waits for it.
+ssize_t receive_acking_at_once(libssh2_socket_t socket, void* buffer, size_t length, int flags, void**) {
+    const ssize_t received = recv(socket, buffer, length, flags);
+    if (received >= 0) {
+        return received;
+    }
+    if (errno == EINTR || errno == EWOULDBLOCK) {
+        const int on = 1;
+        setsockopt(socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+        return -EAGAIN;
+    }
+    return -errno;
+}
 
 bool has_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
 
@@ -84,6 +105,8 @@ Result<SessionHandle> open_ssh_session(const std::string& host, uint16_t port, c
     // libssh2 drives the socket without blocking from the handshake on; its own time-out bounds
     // each blocking call instead of the socket's.
     libssh2_session_set_timeout(raw, static_cast<long>(kServerWaitLimit.count()));
+    libssh2_session_callback_set2(raw, LIBSSH2_CALLBACK_RECV,
+                                  reinterpret_cast<libssh2_cb_generic*>(&receive_acking_at_once));
 
     if (const int rc = libssh2_session_handshake(raw, fd); rc != 0) {
         return Failure{"SSH handshake failed: " + session_status_error(raw, rc)};

@@ -472,13 +472,18 @@ def opened_addresses():
 
 
 def running_programs():
-    """The process ids of the test program that are running now."""
+    """The process ids of the test program that this test file's desktop runs now (another test
+    file may run the same program on a desktop of its own)."""
     program = os.path.realpath(PROGRAM)
+    ours = environment.folder.encode()
     found = []
     for entry in os.listdir("/proc"):
         try:
-            if entry.isdigit() and os.readlink(f"/proc/{entry}/exe") == program:
-                found.append(int(entry))
+            if not entry.isdigit() or os.readlink(f"/proc/{entry}/exe") != program:
+                continue
+            with open(f"/proc/{entry}/environ", "rb") as variables:
+                if ours in variables.read():
+                    found.append(int(entry))
         except OSError:
             pass
     return found

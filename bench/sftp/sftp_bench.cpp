@@ -2,6 +2,7 @@
 // operations and through OpenSSH's sftp against the same server, and prints both side by side;
 // then uploads 64 MB the same two ways to Dropbear and to tinysshd, whose channel windows are small.
 #include "fixtures/dropbear_server.h"
+#include "fixtures/process_memory.h"
 #include "fixtures/sshd_server.h"
 #include "fixtures/tinyssh_server.h"
 #include "sftp/file_operations.h"
@@ -26,6 +27,8 @@ namespace {
 
 using namespace termwick;
 using Clock = std::chrono::steady_clock;
+using testing::reset_peak_memory;
+using testing::status_kib;
 
 constexpr std::size_t kFileSize = 256u * 1000 * 1000;
 constexpr std::size_t kSmallWindowUploadSize = 64u * 1000 * 1000;
@@ -41,19 +44,6 @@ double seconds_of(const std::function<void()>& work) {
     }
     return best;
 }
-
-long status_kib(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(field + ":")) {
-            return std::stol(line.substr(field.size() + 1));
-        }
-    }
-    return -1;
-}
-
-// Resets the peak resident size, so VmHWM tells the peak of what follows.
-void reset_peak_memory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 void must(bool ok, const std::string& what) {
     if (!ok) {

@@ -1,6 +1,7 @@
 #include "sftp/file_operations.h"
 
 #include "common/base64.h"
+#include "fixtures/process_memory.h"
 #include "fixtures/sshd_server.h"
 #include "sftp/scripted_sftp_server.h"
 #include "sftp/sftp_connection_table.h"
@@ -10,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 namespace termwick {
 namespace {
@@ -230,16 +230,6 @@ TEST(FileContentsOnScriptedServer, ShortReadsStillDeliverTheWholeFile) {
     }
 }
 
-long status_kib(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with(field + ":")) {
-            return std::stol(line.substr(field.size() + 1));
-        }
-    }
-    return -1;
-}
-
 #if defined(__SANITIZE_THREAD__)
 constexpr bool kThreadSanitizer = true;
 #else
@@ -253,15 +243,14 @@ TEST(FileContentsOnScriptedServer, AnAnnouncedSizeTakesNoMemoryBeyondTheBytesTha
         nlohmann::json{{"file_hex", testing::hex("ten bytes!")}, {"fstat_size", kAnnounced}});
     SftpConnectionTable table;
     testing::connect_to_scripted_server(table, "announced", server.port());
-    // Resets the peak resident size, so VmHWM tells the peak of what follows.
-    std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = status_kib("VmHWM");
+    testing::reset_peak_memory();
+    const long before = testing::status_kib("VmHWM");
     auto downloaded = sftp_table_download(table, "announced", "/f");
     ASSERT_TRUE(downloaded.ok()) << downloaded.error();
     EXPECT_EQ(std::string(downloaded.value().begin(), downloaded.value().end()), "ten bytes!");
     // The thread sanitizer's shadow of the reserved address space counts as resident.
     if (!kThreadSanitizer) {
-        EXPECT_LT(status_kib("VmHWM") - before, kBoundKib);
+        EXPECT_LT(testing::status_kib("VmHWM") - before, kBoundKib);
     }
     EXPECT_TRUE(sftp_table_disconnect(table, "announced").ok());
 }

@@ -18,10 +18,10 @@ using testing::random_bytes;
 using testing::read_local_file;
 
 // An upload of several MB and a save arrive byte for byte, and the session goes on.
-void expect_uploads_and_saves_arrive_whole(SftpConnectionTable& table, const std::string& id, unsigned seed) {
+void expect_uploads_and_saves_arrive_whole(SftpConnectionTable& table, const std::string& id, unsigned start) {
     const std::string folder = testing::make_user_folder(id);
 
-    const std::string upload = random_bytes(6 * 1000 * 1000 + 7, seed);
+    const std::string upload = random_bytes(6 * 1000 * 1000 + 7, start);
     const Status uploaded =
         sftp_table_upload(table, id, folder + "/upload", std::vector<uint8_t>(upload.begin(), upload.end()));
     ASSERT_TRUE(uploaded.ok()) << uploaded.error();

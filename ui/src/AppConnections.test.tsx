@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "./App";
 import { installTerminalEnvironment } from "./test/fakeBrowser";
 import { emitShellEvent, installCommandAnswers, sentCommands } from "./test/fakeShell";
+import { savedWebServer } from "./test/savedServerFixture";
 import type { SavedServer } from "./servers/savedServers";
 
 let connectionCount = 0;
@@ -112,17 +113,7 @@ describe("App connect sequence", () => {
   });
 
   it("connects from a saved server: no new entry, lastConnected set, the list read again", async () => {
-    const saved: SavedServer = {
-      name: "web",
-      host: "web.example.com",
-      port: 22,
-      username: "deploy",
-      authType: "key",
-      keyPath: "~/.ssh/id_ed25519",
-      id: "0b6f1c2e-8d1a-4e1b-9f6a-2c3d4e5f6a7b",
-      createdAt: "2026-01-02T03:04:05.006Z",
-    };
-    localStorage.setItem("termwick-servers", JSON.stringify([saved]));
+    localStorage.setItem("termwick-servers", JSON.stringify([savedWebServer]));
     const user = userEvent.setup({ delay: null });
     render(<App />);
     await user.click(screen.getByText("web"));

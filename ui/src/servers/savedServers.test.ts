@@ -6,23 +6,14 @@ import {
   markServerConnected,
   storeSavedServers,
   updateSavedServer,
-  type SavedServer,
 } from "./savedServers";
+import { savedWebServer } from "../test/savedServerFixture";
 
 const KEY = "termwick-servers";
 const stored = () => localStorage.getItem(KEY);
 const storedKeys = () => (JSON.parse(stored()!) as object[]).map((entry) => Object.keys(entry));
 
-const web: SavedServer = {
-  name: "web",
-  host: "web.example.com",
-  port: 22,
-  username: "deploy",
-  authType: "key",
-  keyPath: "~/.ssh/id_ed25519",
-  id: "0b6f1c2e-8d1a-4e1b-9f6a-2c3d4e5f6a7b",
-  createdAt: "2026-01-02T03:04:05.006Z",
-};
+const web = savedWebServer;
 
 afterEach(() => localStorage.clear());
 

@@ -355,6 +355,17 @@ class MainWindowTest(unittest.TestCase):
             window.use_theme(theme)
             window.screenshot(OUTPUT, f"main-{theme}-terminal-emoji")
 
+    def test_a_full_reset_shows_a_hidden_cursor(self):
+        window = self.window
+        window.connect(server, self.password())
+        cursor_shown = lambda: window.exists(".terminal-container .xterm-rows .xterm-cursor")
+        wait_until(cursor_shown, "the cursor")
+        window.command("printf '\\033[?25l'")
+        wait_until(lambda: not cursor_shown(), "the cursor hidden")
+        window.type("printf '\\033c'" + ENTER)
+        window.wait_for_rows(lambda rows: [r for r in rows if r] == ["$"], "the prompt alone on a reset screen")
+        wait_until(cursor_shown, "the cursor shown after the reset")
+
     def test_about_links_that_the_build_leaves_unset_are_refused_and_logged(self):
         window = self.window
         opened_before = self.environment.opened_addresses()

@@ -374,7 +374,8 @@ class MainWindowTest(unittest.TestCase):
             console.error = (...args) => { window.loggedErrors.push(args.map(String)); log(...args); };
             return null""")
         window.click(".sidebar-settings-btn")
-        for button, failure in (("telegram", "Failed to open Telegram link:"), ("donate", "Failed to open donate link:")):
+        failures = {"telegram": "Failed to open Telegram link:", "donate": "Failed to open donate link:"}
+        for button, failure in failures.items():
             with self.subTest(button):
                 window.click(f".settings-link-btn.{button}")
                 wait_until(lambda: window.run("return window.loggedErrors.length"), "the logged failure")
@@ -388,7 +389,8 @@ class MainWindowTest(unittest.TestCase):
 # Where the page shows text: the middle of its first letter in the terminal shown, in the row
 # whose text is arguments[1] (any row if null), in the page's coordinates; null when not shown.
 _VIEW_POINT = """
-    const view = [...document.querySelectorAll('.terminal-container .xterm')].find(v => v.offsetParent !== null);
+    const view = [...document.querySelectorAll('.terminal-container .xterm')]
+        .find(v => v.offsetParent !== null);
     for (const row of view.querySelectorAll('.xterm-rows > div')) {
         const rowText = row.textContent.replace(/\\u00a0/g, ' ').trimEnd();
         if (arguments[1] !== null && rowText !== arguments[1]) continue;

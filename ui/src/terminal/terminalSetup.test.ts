@@ -1,3 +1,4 @@
+// The terminal as the view sets it up: its add-ons, the full reset hook and the link handlers.
 import { FitAddon } from "@xterm/addon-fit";
 import { Unicode11Addon } from "@xterm/addon-unicode11";
 import { WebLinksAddon } from "@xterm/addon-web-links";
@@ -31,6 +32,13 @@ function openTerminal() {
   terminal.open(document.body.appendChild(document.createElement("div")));
   return terminal;
 }
+
+/** Clicks a marked link with this address, as xterm.js does for the link under the pointer. */
+const clickMarkedLink = (terminal: Terminal, address: string) =>
+  terminal.options.linkHandler!.activate(new MouseEvent("click"), address, {
+    start: { x: 1, y: 1 },
+    end: { x: address.length, y: 1 },
+  });
 
 const written = (terminal: Terminal, data: string) => new Promise<void>((resolve) => terminal.write(data, resolve));
 
@@ -131,10 +139,7 @@ describe("links in the output", () => {
         : Promise.resolve("null"),
     );
     const terminal = openTerminal();
-    terminal.options.linkHandler!.activate(new MouseEvent("click"), "https://127.0.0.1:9/marked", {
-      start: { x: 1, y: 1 },
-      end: { x: 6, y: 1 },
-    });
+    clickMarkedLink(terminal, "https://127.0.0.1:9/marked");
     await settle();
     expect(questions().map((sent) => sent.args.message)).toEqual([
       "Do you want to navigate to https://127.0.0.1:9/marked?\n\nWARNING: This link could potentially be dangerous",
@@ -153,7 +158,7 @@ describe("links in the output", () => {
     const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
     postMessage = installFakeShell(async () => "true");
     const terminal = openTerminal();
-    terminal.options.linkHandler!.activate(new MouseEvent("click"), address, { start: { x: 1, y: 1 }, end: { x: 1, y: 1 } });
+    clickMarkedLink(terminal, address);
     await settle();
     expect(questions()).toEqual([]);
     expect(openedAddresses()).toEqual([]);
@@ -170,7 +175,7 @@ describe("links in the output", () => {
       return sent.cmd === "shell:dialog.ask" ? "true" : "null";
     });
     const terminal = openTerminal();
-    terminal.options.linkHandler!.activate(new MouseEvent("click"), "https://127.0.0.1:9/", { start: { x: 1, y: 1 }, end: { x: 1, y: 1 } });
+    clickMarkedLink(terminal, "https://127.0.0.1:9/");
     await vi.waitFor(() => expect(consoleError).toHaveBeenCalledWith("Failed to open link:", expect.anything()));
   });
 });

@@ -21,7 +21,7 @@ display = environment = driver = server = None
 def setUpModule():
     global display, environment, driver, server
     display, environment, driver = start_desktop()
-    install_address_recorder(environment.folder, environment.env["XDG_DATA_HOME"], environment.env["XDG_CONFIG_HOME"])
+    environment.record_opened_addresses()
     server = SshServer(SSHD_FOR_SCRIPTS)
 
 
@@ -431,44 +431,13 @@ class ForeignPageTest(ProgramTest):
             return [Math.round(box.x + 5), Math.round(box.y + box.height / 2)]""")
         rect = self.session.rect()
         x_helper("click", str(rect["x"] + link[0]), str(rect["y"] + link[1]))
-        wait_until(lambda: opened_addresses() == ["https://127.0.0.1:9/"], "the link at the system's handler")
+        wait_until(lambda: environment.opened_addresses() == ["https://127.0.0.1:9/"],
+                   "the link at the system's handler")
         for url in ["mailto:someone@127.0.0.1", "tel:+10000000000", "http://127.0.0.1:9/plain"]:
             with self.subTest(url=url):
                 self.assertAnswered(self.session.call("shell:opener.open_url", {"url": url}), None)
-                wait_until(lambda: opened_addresses()[-1:] == [url], f"{url} at the system's handler")
+                wait_until(lambda: environment.opened_addresses()[-1:] == [url], f"{url} at the system's handler")
         self.assertEqual(self.session.run("return location.href"), "app://main/index.html")
-
-
-OPENED = "opened-addresses.txt"
-
-
-def install_address_recorder(folder, data_home, config_home):
-    """Makes a script that appends each address it is given to a file the system's default
-    handler for the schemes the link opener admits."""
-    script = os.path.join(folder, "record-address")
-    with open(script, "w") as out:
-        out.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{os.path.join(folder, OPENED)}"\n')
-    os.chmod(script, 0o755)
-    applications = os.path.join(data_home, "applications")
-    os.makedirs(applications, exist_ok=True)
-    schemes = ["http", "https", "mailto", "tel"]
-    with open(os.path.join(applications, "termwick-test-recorder.desktop"), "w") as out:
-        out.write("[Desktop Entry]\nType=Application\nName=Address recorder\n"
-                  f"Exec={script} %u\nNoDisplay=true\n"
-                  f"MimeType={''.join(f'x-scheme-handler/{scheme};' for scheme in schemes)}\n")
-    os.makedirs(config_home, exist_ok=True)
-    with open(os.path.join(config_home, "mimeapps.list"), "w") as out:
-        out.write("[Default Applications]\n")
-        for scheme in schemes:
-            out.write(f"x-scheme-handler/{scheme}=termwick-test-recorder.desktop\n")
-
-
-def opened_addresses():
-    try:
-        with open(os.path.join(environment.folder, OPENED)) as recorded:
-            return recorded.read().splitlines()
-    except FileNotFoundError:
-        return []
 
 
 def running_programs():

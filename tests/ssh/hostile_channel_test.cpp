@@ -50,11 +50,17 @@ TEST(HostileChannelMessages, EveryChannelTheServerOpensIsRefusedOnce) {
         const char* answer;
     };
     const Case cases[] = {
-        {"session", "failure 3"},          {"direct-tcpip", "failure 3"},
-        {"forwarded-tcpip", "failure 1"},  {"forwarded-tcpip short", "failure 1"},
-        {"x11", "failure 1"},              {"auth-agent", "failure 1"},
-        {"auth-agent short", "failure 1"}, {"tun", "failure 3"},
-        {"unknown", "failure 3"},          {"empty type", "failure 3"},
+        {"session", "failure 3"},
+        {"session short", "failure 3"},
+        {"direct-tcpip", "failure 3"},
+        {"forwarded-tcpip", "failure 1"},
+        {"forwarded-tcpip short", "failure 1"},
+        {"x11", "failure 1"},
+        {"auth-agent", "failure 1"},
+        {"auth-agent short", "failure 1"},
+        {"tun", "failure 3"},
+        {"unknown", "failure 3"},
+        {"empty type", "failure 3"},
     };
     std::string expected;
     for (const auto& one : cases) {
@@ -67,21 +73,33 @@ TEST(HostileChannelMessages, EveryChannelTheServerOpensIsRefusedOnce) {
     EXPECT_EQ(connection.shell->output_of(connection.id), expected);
 }
 
-TEST(HostileChannelMessages, DataLargerThanThePacketSizeOfferedArrivesWhole) {
-    constexpr int kOversizedBytes = 33'000;
-    const auto server = hostile_server({"oversized-data"});
-    ReadConnection connection(server);
-    ASSERT_TRUE(connection.shell->wait_for_closed(connection.id));
+// Data past the packet size offered is taken whole while the transport admits its packet; past the
+// transport's bound, the session ends after the bytes before it. Never are bytes lost while the
+// session goes on.
+TEST(HostileChannelMessages, DataLargerThanThePacketSizeOfferedArrivesWholeOrEndsTheSession) {
+    struct Case {
+        int packet_bytes;
+        bool arrives;
+    };
+    for (const Case& one : {Case{33'000, true}, Case{45'000, false}}) {
+        SCOPED_TRACE(one.packet_bytes);
+        const auto server = hostile_server({"oversized-data", std::to_string(one.packet_bytes)});
+        ReadConnection connection(server);
+        ASSERT_TRUE(connection.shell->wait_for_closed(connection.id));
 
-    const std::string output = connection.shell->output_of(connection.id);
-    ASSERT_EQ(output.size(), kOversizedBytes + std::string("end\r\n").size());
-    for (int i = 0; i < kOversizedBytes; ++i) {
-        ASSERT_EQ(static_cast<uint8_t>(output[i]), i % 251) << "byte " << i;
+        std::string expected = "start\r\n";
+        if (one.arrives) {
+            for (int i = 0; i < one.packet_bytes; ++i) {
+                expected += static_cast<char>(i % 251);
+            }
+            expected += "end\r\n";
+        }
+        EXPECT_TRUE(connection.shell->output_of(connection.id) == expected)
+            << connection.shell->output_of(connection.id).size() << " bytes, not " << expected.size();
+        const auto events = connection.shell->events();
+        EXPECT_EQ(events.back().name, "ssh-closed-" + connection.id);
+        EXPECT_EQ(connection.shell->events_named("ssh-closed-" + connection.id).size(), 1u);
     }
-    EXPECT_EQ(output.substr(kOversizedBytes), "end\r\n");
-    const auto events = connection.shell->events();
-    EXPECT_EQ(events.back().name, "ssh-closed-" + connection.id);
-    EXPECT_EQ(connection.shell->events_named("ssh-closed-" + connection.id).size(), 1u);
 }
 
 // An adjustment that takes the send window to 2^32 bytes, or past it, leaves the window open: a

@@ -337,6 +337,13 @@ describe("FileExplorerPanel: uploads and downloads", () => {
 
   const drag = () => ({ dataTransfer: { dropEffect: "none" } });
 
+  // The messages that carried bytes between the page and the shell, either way.
+  const bytesCrossed = () =>
+    vi
+      .mocked(window.webkit!.messageHandlers!.ipc!.postMessage)
+      .mock.calls.map(([message]) => message)
+      .filter((message) => typeof message === "object" && ("take" in message || "append" in message));
+
   it("shows the overlay while something is dragged over the explorer, across its inner elements", async () => {
     await renderPanel();
     const explorer = document.querySelector(".file-explorer")!;
@@ -374,6 +381,7 @@ describe("FileExplorerPanel: uploads and downloads", () => {
       await waitFor(() => expect(errorBar()).toBe(text));
     }
     expect(server.nodes.get("/srv/last.txt")?.data).toEqual([2, 3]);
+    expect(bytesCrossed()).toEqual([]);
   });
 
   it("downloads to the path chosen in the save dialog, and sends nothing more when it is cancelled", async () => {
@@ -392,6 +400,7 @@ describe("FileExplorerPanel: uploads and downloads", () => {
     await waitFor(() => expect(server.state.written.get("/home/me/saved.bin")).toEqual(Array(1536).fill(7)));
     expect(server.sent("sftp_list_dir")).toEqual([]);
     expect(errorBar()).toBeNull();
+    expect(bytesCrossed()).toEqual([]);
   });
 
   it("writes nothing when the download fails, and shows a refused write", async () => {

@@ -2,7 +2,8 @@
 // or that a drop brings, stay in the shell: the page gets a handle (`ShellBytes`) that it hands
 // to another command as that command's byte argument, so no byte crosses, or reads once when it
 // needs the bytes. Bytes the page holds cross once, in base64 pieces of a mebibyte, each turned
-// into and out of bytes in one native step on either side, never more than a piece in flight.
+// into and out of bytes in one native step on either side, a few pieces in flight so that both
+// sides work at once.
 
 /** A command message whose byte argument is held in the shell under a handle. */
 export interface BytesMessage {
@@ -27,6 +28,8 @@ interface BytesReply {
 }
 
 export const PIECE_BYTES = 1 << 20;
+/** Pieces posted before the first of them is answered: the page makes one while the shell takes another. */
+export const PIECES_IN_FLIGHT = 8;
 
 interface Base64Uint8Array {
   toBase64?: (this: Uint8Array) => string;
@@ -92,6 +95,33 @@ function shellHandler(): ShellMessageHandler {
   return handler;
 }
 
+/** Messages to the shell with a few outstanding at once; the shell answers them in the order posted. */
+class InFlight {
+  #pending: Promise<unknown>[] = [];
+
+  /** Posts one more, after waiting for the oldest when too many are outstanding. */
+  async add(posted: Promise<unknown>): Promise<void> {
+    posted.catch(() => undefined); // a failure counts when its turn is awaited
+    this.#pending.push(posted);
+    if (this.#pending.length >= PIECES_IN_FLIGHT) {
+      await this.#pending.shift();
+    }
+  }
+
+  /** Waits for all; on a failure every one is settled before it is thrown. */
+  async finish(): Promise<void> {
+    try {
+      await Promise.all(this.#pending);
+    } finally {
+      await Promise.allSettled(this.#pending);
+    }
+  }
+
+  settle(): Promise<unknown> {
+    return Promise.allSettled(this.#pending);
+  }
+}
+
 // Held bytes that the page dropped without using them are let go in the shell.
 const abandoned = new FinalizationRegistry<number>((handle) => {
   window.webkit?.messageHandlers?.ipc?.postMessage({ release: handle }).catch(() => undefined);
@@ -124,19 +154,25 @@ export class ShellBytes {
   async read(): Promise<Uint8Array> {
     const handle = this.useUp();
     const handler = shellHandler();
+    const pieces = new InFlight();
     try {
       const bytes = new Uint8Array(this.size);
-      let offset = 0;
-      while (offset < this.size) {
-        const piece = await handler.postMessage({ take: handle });
-        if (typeof piece !== "string" || piece.length === 0) {
-          throw "Invalid piece of bytes from the shell";
-        }
-        offset += writeBase64(bytes, offset, piece);
+      // The shell gives the pieces in order, so each one's place is known when it is asked for.
+      for (let offset = 0; offset < this.size; offset += PIECE_BYTES) {
+        const expected = Math.min(PIECE_BYTES, this.size - offset);
+        await pieces.add(
+          handler.postMessage({ take: handle }).then((piece) => {
+            if (typeof piece !== "string" || writeBase64(bytes.subarray(0, offset + expected), offset, piece) !== expected) {
+              throw "Invalid piece of bytes from the shell";
+            }
+          }),
+        );
       }
+      await pieces.finish();
       return bytes;
     } catch (error) {
       // What is left of the bytes goes; a piece the shell refused went with its handle already.
+      await pieces.settle();
       handler.postMessage({ release: handle }).catch(() => undefined);
       throw pageFailureText(error);
     }
@@ -164,11 +200,15 @@ export async function holdInShell(source: Uint8Array | Blob): Promise<ShellBytes
   const handler = shellHandler();
   const size = source instanceof Uint8Array ? source.length : source.size;
   const handle = size === 0 ? 0 : Number(await handler.postMessage({ open: size }));
+  const pieces = new InFlight();
   try {
     for (let offset = 0; offset < size; offset += PIECE_BYTES) {
-      await handler.postMessage({ append: handle, base64: bytesToBase64(await pieceOf(source, offset)) });
+      const base64 = bytesToBase64(await pieceOf(source, offset));
+      await pieces.add(handler.postMessage({ append: handle, base64 }));
     }
+    await pieces.finish();
   } catch (error) {
+    await pieces.settle();
     handler.postMessage({ release: handle }).catch(() => undefined);
     throw error;
   }

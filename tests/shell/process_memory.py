@@ -16,13 +16,20 @@ def _parents():
     return parents
 
 
-def program_processes(program):
-    """The processes running the program, and every process under them."""
+def _under(pid, ancestor, parents):
+    while pid in parents and pid != ancestor:
+        pid = parents[pid]
+    return pid == ancestor
+
+
+def program_processes(program, under=None):
+    """The processes running the program (only those under the process `under`, when given), and
+    every process under them."""
     parents = _parents()
     found = set()
     for pid in parents:
         try:
-            if os.readlink(f"/proc/{pid}/exe") == program:
+            if os.readlink(f"/proc/{pid}/exe") == program and (under is None or _under(pid, under, parents)):
                 found.add(pid)
         except OSError:
             pass

@@ -13,6 +13,7 @@ import urllib.request
 
 from shell_fixture import SCREEN_HEIGHT, SCREEN_WIDTH, WebDriverError, start_desktop, stop_desktop, wait_until
 from sshd_fixture import SshServer
+from process_memory import program_processes, resident_bytes
 
 PROGRAM, X_HELPER, OUTPUT, SSHD_FOR_SCRIPTS = map(os.path.abspath, sys.argv[1:5])
 display = environment = driver = server = None
@@ -295,6 +296,46 @@ class DialogAndFileTest(ProgramTest):
         self.assertAnswered(self.session.run(write_held, chosen), None)
         with open(chosen, "rb") as written:
             self.assertEqual(written.read(), b"held")
+
+    def test_bytes_a_page_abandons_are_freed_at_once(self):
+        size = 96_000_000
+        remote = os.path.join(server.home, f"termwick-abandoned-{os.getpid()}")
+        with open(remote, "wb") as original:
+            original.truncate(size)
+        self.addCleanup(os.remove, remote)
+        self.assertAnswered(self.session.call("sftp_connect", server.connect_arguments("abandoned")), None)
+        processes = program_processes(PROGRAM, under=driver.process.pid)
+        resident = lambda: resident_bytes(processes)
+        # A first download leaves the session's buffers and the allocator's pools behind it.
+        self.assertAnswered(self.session.run(
+            "return shellTest.settle(shellTest.files.sftpDownload('abandoned', arguments[0]).then(held => held.release()))",
+            remote), None)
+
+        def held_then_freed(case, hold, abandon):
+            with self.subTest(case):
+                before = resident()
+                self.assertAnswered(self.session.run(f"return shellTest.settle((async () => {{ {hold} }})())",
+                                                     remote, size), None)
+                self.assertGreater(resident() - before, size * 0.25, "the bytes held in the shell")
+                abandon()
+                wait_until(lambda: resident() - before < size * 0.15, "the abandoned bytes to be freed")
+
+        # The page runs out of memory as it reads the bytes: they go with the failed read.
+        held_then_freed("a failed allocation in the page",
+                        "window.held = await shellTest.files.sftpDownload('abandoned', arguments[0]); return null",
+                        lambda: self.assertRejected(self.session.run(
+                            "return shellTest.settle(new shellTest.shell.ShellBytes(window.held.handle, 2 ** 52)"
+                            ".read())"), "Not enough memory: the file is too large to hold in memory"))
+        # The page stops part-way through sending bytes, and goes: what it sent goes with it.
+        held_then_freed("a page gone mid-transfer", """
+            const ipc = window.webkit.messageHandlers.ipc;
+            const handle = Number(await ipc.postMessage({open: arguments[1]}));
+            const piece = new Uint8Array(1 << 20).fill(7).toBase64();
+            for (let i = 0; i < 48; i++) await ipc.postMessage({append: handle, base64: piece});
+            return null;""", lambda: (self.session.refresh(), self.session.wait_for_page()))
+        held_then_freed("a handle the page lets go unread",
+                        "window.held = await shellTest.files.sftpDownload('abandoned', arguments[0]); return null",
+                        lambda: self.session.run("window.held.release(); return null"))
 
     def test_alert_returns_at_once_and_confirm_answers_later(self):
         # The boxes take the application's name as their title, like the main window.

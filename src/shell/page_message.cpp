@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::string_view kShellPrefix = "shell:";
 constexpr const char* kInvalidMessage =
-    "invalid message: expected {\"cmd\", \"args\"} as JSON, or {json, bytesKey, handle}, {open}, "
+    "invalid message: expected {\"cmd\", \"args\"} as JSON, or {json, bytesKey, handle}, {room}, {open}, "
     "{append, base64}, {take} or {release}";
 
 struct PageCommand {
@@ -72,11 +72,12 @@ std::optional<uint64_t> number_of(JSCValue* value) {
 }
 
 // A message as the page posts it: a command's JSON text alone; a command whose byte argument is
-// held bytes {json, bytesKey, handle}; or one step of held bytes: {open: size} for bytes the page
+// held bytes {json, bytesKey, handle}; or one step of held bytes: {room: size} for whether the
+// machine can hold that many bytes, before a transfer starts; {open: size} for bytes the page
 // sends, {append: handle, base64} with a piece of them, {take: handle} for the next piece of held
 // bytes the page reads, {release: handle} for bytes the page lets go.
 struct PageMessage {
-    enum class Kind { invalid, command, open, append, take, release } kind = Kind::invalid;
+    enum class Kind { invalid, command, room, open, append, take, release } kind = Kind::invalid;
     GText text{nullptr, g_free};  // the command's JSON text, or the piece's base64
     GText bytes_key{nullptr, g_free};
     std::optional<uint64_t> handle;  // or the size, for open
@@ -90,8 +91,8 @@ struct PageMessage {
         if (!jsc_value_is_object(message)) {
             return;
         }
-        for (const auto& [name, step] : {std::pair{"open", Kind::open}, std::pair{"take", Kind::take},
-                                         std::pair{"release", Kind::release}}) {
+        for (const auto& [name, step] : {std::pair{"room", Kind::room}, std::pair{"open", Kind::open},
+                                         std::pair{"take", Kind::take}, std::pair{"release", Kind::release}}) {
             if ((handle = number_of(property(message, name).get()))) {
                 kind = step;
                 return;
@@ -169,6 +170,11 @@ void answer_bytes_step(ShellWindow& window, const PageMessage& message, JSCConte
     const uint64_t handle = *message.handle;
     Result<std::string> answer = std::string("null");
     switch (message.kind) {
+    case PageMessage::Kind::room:
+        if (auto room = memory_for(handle, "the transfer"); !room.ok()) {
+            answer = room.failure();
+        }
+        break;
     case PageMessage::Kind::open:
         if (auto opened = transfers.open(handle); opened.ok()) {
             answer = std::to_string(opened.value());

@@ -297,6 +297,12 @@ class DialogAndFileTest(ProgramTest):
         with open(chosen, "rb") as written:
             self.assertEqual(written.read(), b"held")
 
+        # A size the machine cannot hold is refused before a transfer starts.
+        room = self.session.run("return shellTest.settle(shellTest.shell.ensureRoomFor(2 ** 50))")
+        self.assertFalse(room["ok"], room)
+        self.assertTrue(room["value"].startswith("Not enough memory for the transfer: it needs 1125899907 MB and "
+                                                 "the machine has "), room)
+
     def test_bytes_a_page_abandons_are_freed_at_once(self):
         size = 96_000_000
         remote = os.path.join(server.home, f"termwick-abandoned-{os.getpid()}")

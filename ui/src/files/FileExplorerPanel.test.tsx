@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeFileServer } from "../test/fakeFileServer";
+import { FAKE_MEMORY } from "../test/fakeShell";
 import { FileExplorerPanel } from "./FileExplorerPanel";
 
 afterEach(() => {
@@ -401,6 +402,21 @@ describe("FileExplorerPanel: uploads and downloads", () => {
     expect(server.sent("sftp_list_dir")).toEqual([]);
     expect(errorBar()).toBeNull();
     expect(bytesCrossed()).toEqual([]);
+  });
+
+  it("refuses a download larger than the machine can hold before a byte moves", async () => {
+    const { server } = await renderPanel();
+    server.nodes.set("/srv/disk.img", { isDir: false, data: [], listedSize: 2 * FAKE_MEMORY });
+    await userEvent.click(screen.getByRole("button", { name: "Reload" }));
+    server.state.savePath = "/home/me/disk.img";
+    server.clearSent();
+    fireEvent.contextMenu(await screen.findByText("disk.img"));
+    await userEvent.click(screen.getByText("Download"));
+    await waitFor(() =>
+      expect(errorBar()).toBe("Not enough memory for the transfer: it needs 16000 MB and the machine has 8000 MB free"),
+    );
+    expect(server.sent("sftp_download")).toEqual([]);
+    expect(server.state.written.size).toBe(0);
   });
 
   it("writes nothing when the download fails, and shows a refused write", async () => {

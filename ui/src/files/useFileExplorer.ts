@@ -1,6 +1,6 @@
 // State and actions of the file explorer, shared by the main window's panel and the explorer window.
 import { useEffect, useRef, useState } from "react";
-import { dialog, holdInShell, takeDroppedFiles, writeFile, type DroppedFile, type ShellBytes } from "../shell";
+import { dialog, ensureRoomFor, holdInShell, takeDroppedFiles, writeFile, type DroppedFile, type ShellBytes } from "../shell";
 import { childPath, parentPath } from "./fileHelpers";
 import {
   sftpCreateDir,
@@ -234,6 +234,8 @@ export function useFileExplorer(connectionId: string, active: boolean) {
       if (target === null) {
         return;
       }
+      // The whole file is held before it is written: a size the machine cannot hold stops here.
+      await ensureRoomFor(file.size);
       const bytes = await sftpDownload(connectionId, file.path);
       await writeFile(target, bytes);
     } catch (failure) {

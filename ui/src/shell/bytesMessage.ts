@@ -12,8 +12,16 @@ export interface BytesMessage {
   handle: number;
 }
 
-/** The steps of held bytes: room for bytes the page sends, a piece of them, the next piece to read, letting go. */
-export type BytesStep = { open: number } | { append: number; base64: string } | { take: number } | { release: number };
+/**
+ * The steps of held bytes: whether the machine can hold a size, room for bytes the page sends, a
+ * piece of them, the next piece to read, letting go.
+ */
+export type BytesStep =
+  | { room: number }
+  | { open: number }
+  | { append: number; base64: string }
+  | { take: number }
+  | { release: number };
 
 export type ShellMessage = string | BytesMessage | BytesStep;
 
@@ -183,6 +191,15 @@ export class ShellBytes {
     if (!this.#used && this.handle !== 0) {
       shellHandler().postMessage({ release: this.useUp() }).catch(() => undefined);
     }
+  }
+}
+
+/** Rejects with the shell's text when the machine cannot hold `size` bytes now: asked before a transfer starts. */
+export async function ensureRoomFor(size: number): Promise<void> {
+  try {
+    await shellHandler().postMessage({ room: size });
+  } catch (error) {
+    throw pageFailureText(error);
   }
 }
 

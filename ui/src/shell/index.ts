@@ -10,7 +10,7 @@ import { installEventDispatch } from "./ipc";
 import { installPageBehaviour } from "./pageBehaviour";
 
 export { invoke, listen } from "./ipc";
-export { ShellBytes, holdInShell, toBytes } from "./bytesMessage";
+export { ShellBytes, ensureRoomFor, holdInShell, toBytes } from "./bytesMessage";
 export { appWindow, listWindows, createWindow } from "./window";
 export type { CreatedWindow, WindowOptions } from "./window";
 export { dialog } from "./dialog";

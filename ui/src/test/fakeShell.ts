@@ -16,6 +16,11 @@ export function installFakeShell(reply: (message: SentCommand) => Promise<unknow
   const postMessage = vi.fn(async (message: ShellMessage) => {
     if (typeof message === "string") {
       commands.push(JSON.parse(message) as SentCommand);
+    } else if ("room" in message) {
+      if (message.room > FAKE_MEMORY) {
+        throw new Error(`Not enough memory for the transfer: it needs ${message.room / 1e6} MB and the machine has ${FAKE_MEMORY / 1e6} MB free`);
+      }
+      return "null";
     } else if ("open" in message) {
       return String(holdBytes(new Uint8Array(message.open), 0));
     } else if ("append" in message) {
@@ -47,6 +52,9 @@ export function installFakeShell(reply: (message: SentCommand) => Promise<unknow
   sentByHandler.set(postMessage, commands);
   return postMessage;
 }
+
+/** What the fake machine can hold. */
+export const FAKE_MEMORY = 8e9;
 
 const sentByHandler = new WeakMap<object, SentCommand[]>();
 interface Held {

@@ -67,14 +67,24 @@ Status ByteTransfers::append(uint64_t handle, std::string_view base64) {
     if (found == held_.end()) {
         return find_complete(handle).failure();
     }
-    auto piece = base64_decode(base64);
     Held& held = found->second;
-    if (!piece.ok() || piece.value().size() > held.size - held.bytes.size()) {
-        held_.erase(found);
-        return Failure{piece.ok() ? "invalid bytes: more than the transfer's size" : "invalid bytes: " + piece.error()};
+    Status appended;
+    try {
+        auto piece = base64_decode(base64);
+        if (!piece.ok()) {
+            appended = Failure{"invalid bytes: " + piece.error()};
+        } else if (piece.value().size() > held.size - held.bytes.size()) {
+            appended = Failure{"invalid bytes: more than the transfer's size"};
+        } else {
+            held.bytes.insert(held.bytes.end(), piece.value().begin(), piece.value().end());
+        }
+    } catch (const std::bad_alloc&) {
+        appended = Failure{out_of_memory_text("the transfer")};
     }
-    held.bytes.insert(held.bytes.end(), piece.value().begin(), piece.value().end());
-    return {};
+    if (!appended.ok()) {
+        held_.erase(found);  // a refused piece ends its transfer: what came before it goes at once
+    }
+    return appended;
 }
 
 uint64_t ByteTransfers::hold(std::vector<uint8_t> bytes) {

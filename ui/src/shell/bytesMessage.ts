@@ -37,7 +37,7 @@ interface BytesReply {
 
 export const PIECE_BYTES = 1 << 20;
 /** Pieces posted before the first of them is answered: the page makes one while the shell takes another. */
-export const PIECES_IN_FLIGHT = 8;
+const PIECES_IN_FLIGHT = 8;
 
 interface Base64Uint8Array {
   toBase64?: (this: Uint8Array) => string;

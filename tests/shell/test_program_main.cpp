@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -65,6 +66,11 @@ bool test_command_handler(std::string_view name, const CommandInput& input, Comm
         } else {
             answer.reject(arguments["text"].get<std::string>());
         }
+    } else if (name == "test_throw") {
+        if (arguments.contains("text")) {
+            throw std::runtime_error(arguments["text"].get<std::string>());
+        }
+        throw 7;
     } else if (name == "test_native_transfer") {
         answer.resolve(native_transfer(arguments));
     } else if (name == "test_emit_from_thread") {

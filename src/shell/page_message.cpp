@@ -3,6 +3,7 @@
 #include "commands/json_members.h"
 #include "commands/shell_texts.h"
 #include "common/base64.h"
+#include "common/exception_cause.h"
 #include "shell/page_reply.h"
 #include "shell/shell_call.h"
 #include "shell/shell_state.h"
@@ -237,6 +238,14 @@ void handle_page_message(ShellState& shell, ShellWindow& window, JSCValue* messa
             answer->reject(out_of_memory_text(answer->command()));
         } else {
             webkit_script_message_reply_return_error_message(reply, out_of_memory_text("the command").c_str());
+        }
+    } catch (...) {
+        // Nor may any other exception.
+        const std::string text = unexpected_failure_text(answer ? answer->command() : "the command", exception_cause());
+        if (answer) {
+            answer->reject(text);
+        } else {
+            webkit_script_message_reply_return_error_message(reply, text.c_str());
         }
     }
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,6 +71,11 @@ bool test_command_handler(std::string_view name, const CommandInput& input, Comm
         // The byte argument back as the answer: the crossing between page and shell alone.
         answer.resolve_bytes(input.bytes != nullptr ? std::move(*input.bytes)
                                                     : arguments.value("data", std::vector<uint8_t>{}));
+    } else if (name == "test_throw") {
+        if (arguments.contains("text")) {
+            throw std::runtime_error(arguments["text"].get<std::string>());
+        }
+        throw 7;
     } else if (name == "test_native_transfer") {
         answer.resolve(native_transfer(arguments));
     } else if (name == "test_emit_from_thread") {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <optional>
@@ -84,20 +85,30 @@ std::size_t output_size(const std::vector<testing::EmittedEvent>& events, const 
     return size;
 }
 
-// Fills the session's socket with data it cannot send, without waiting: writes until the library
+// One packet sent without waiting: its count, or a libssh2 error.
+using SendOne = std::function<ssize_t(LIBSSH2_CHANNEL*)>;
+
+// Fills the session's socket with packets it cannot send, without waiting: sends until the library
 // would block with a packet taken but not all sent.
-void fill_socket(SshConnectionTable& table, const std::string& id) {
+void fill_socket(SshConnectionTable& table, const std::string& id, const SendOne& send_one) {
     LockedConnection connection(table, id);
-    const std::vector<uint8_t> chunk = pattern(32'768);
-    for (int calls = 0; calls < 100'000; ++calls) {
-        const ssize_t taken = libssh2_channel_write_ex(connection->channel.raw(), 0,
-                                                       reinterpret_cast<const char*>(chunk.data()), chunk.size());
-        if (taken == LIBSSH2_ERROR_EAGAIN) {
+    for (int calls = 0; calls < 1'000'000; ++calls) {
+        const ssize_t sent = send_one(connection->channel.raw());
+        if (sent == LIBSSH2_ERROR_EAGAIN) {
             return;
         }
-        ASSERT_GT(taken, 0);
+        ASSERT_GE(sent, 0);
     }
     FAIL() << "the socket never filled";
+}
+
+ssize_t send_data(LIBSSH2_CHANNEL* channel) {
+    static const std::vector<uint8_t> chunk = pattern(32'768);
+    return libssh2_channel_write_ex(channel, 0, reinterpret_cast<const char*>(chunk.data()), chunk.size());
+}
+
+ssize_t send_window_change(LIBSSH2_CHANNEL* channel) {
+    return libssh2_channel_request_pty_size_ex(channel, 100, 40, 0, 0);
 }
 
 // The server stops reading TCP until told; a 16 MiB write times out with a packet half sent. Once
@@ -175,13 +186,15 @@ TEST(StalledServer, DrippingWindowEndsTheWholeWriteAtTheBound) {
 }
 
 // A server that never reads again nor answers: the disconnect returns at once, whether the
-// connection is idle or its socket is full with a packet half sent.
+// connection is idle or its socket is full with a packet half sent, of data or of a request.
 TEST(StalledServer, DisconnectDoesNotWaitForTheServer) {
     struct Case {
         const char* name;
-        bool fill;
+        SendOne send_one;
     };
-    for (const Case& c : {Case{"idle", false}, Case{"socket full", true}}) {
+    const Case cases[] = {{"idle", nullptr}, {"socket full of data", send_data},
+                          {"socket full of window changes", send_window_change}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PythonServer server = stalling_server({"stall"});
         auto table = std::make_shared<SshConnectionTable>();
@@ -189,8 +202,8 @@ TEST(StalledServer, DisconnectDoesNotWaitForTheServer) {
         const auto id = ssh_table_connect(*table, params_for(server));
         ASSERT_TRUE(id.ok()) << id.error();
         ssh_table_start_reader(table, id.value(), shell);
-        if (c.fill) {
-            fill_socket(*table, id.value());
+        if (c.send_one) {
+            fill_socket(*table, id.value(), c.send_one);
         }
         const auto start = steady_clock::now();
         ssh_table_disconnect(*table, id.value());

@@ -1,5 +1,6 @@
 #include "shell/event_emitter.h"
 
+#include "common/base64.h"
 #include "shell/shell_window.h"
 #include "shell/webkit.h"
 #include "shell/window_registry.h"
@@ -8,22 +9,90 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace termwick {
 namespace {
 
-struct PendingEvent {
-    WindowRegistry& windows;
-    std::string script;
-    // Runs when the event leaves the main loop's queue, delivered or not.
-    std::function<void()> delivered;
+// Runs `done` when the last holder lets go: the main loop's queue, then each page still to answer.
+struct Release {
+    std::function<void()> done;
 
-    ~PendingEvent() {
-        if (delivered) {
-            delivered();
+    ~Release() {
+        if (done) {
+            done();
         }
     }
 };
+
+struct PendingEvent {
+    WindowRegistry& windows;
+    std::string script;
+    std::shared_ptr<Release> release;
+    // Sent so that the page's answer comes once its listeners are done with the event.
+    bool answered;
+};
+
+// The events one web view is still to answer, by number; all let go at once when the view goes,
+// loads another page or loses its web process, as no answer can come then.
+class ViewAnswers {
+public:
+    static ViewAnswers& of(WebKitWebView* view) {
+        if (auto* answers = find(view)) {
+            return *answers;
+        }
+        auto* answers = new ViewAnswers;
+        g_object_set_data_full(G_OBJECT(view), kKey, answers, [](gpointer data) { delete static_cast<ViewAnswers*>(data); });
+        g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+        g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_ended), nullptr);
+        g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), nullptr);
+        return *answers;
+    }
+    static ViewAnswers* find(WebKitWebView* view) {
+        return static_cast<ViewAnswers*>(g_object_get_data(G_OBJECT(view), kKey));
+    }
+
+    uint64_t wait_for(std::shared_ptr<Release> release) {
+        waiting_.emplace(++last_number_, std::move(release));
+        return last_number_;
+    }
+    void answered(uint64_t number) { waiting_.erase(number); }
+
+private:
+    static constexpr const char* kKey = "termwick-view-answers";
+
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+        if (event == WEBKIT_LOAD_COMMITTED) {
+            let_all_go(view);
+        }
+    }
+    static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) { let_all_go(view); }
+    static void on_destroy(GtkWidget* view, gpointer) { let_all_go(WEBKIT_WEB_VIEW(view)); }
+    static void let_all_go(WebKitWebView* view) {
+        if (auto* answers = find(view)) {
+            // Released once the map is empty again.
+            auto waiting = std::exchange(answers->waiting_, {});
+        }
+    }
+
+    std::unordered_map<uint64_t, std::shared_ptr<Release>> waiting_;
+    uint64_t last_number_ = 0;
+};
+
+void on_answer(GObject* source, GAsyncResult* result, gpointer number) {
+    auto* view = WEBKIT_WEB_VIEW(source);
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(view, result, &error)) {
+        g_object_unref(value);
+    }
+    g_clear_error(&error);
+    if (auto* answers = ViewAnswers::find(view)) {
+        answers->answered(reinterpret_cast<uintptr_t>(number));
+    }
+}
 
 // Needs no escape inside a script's string literal: no quote, backslash, control character or
 // non-ASCII byte (the line separators U+2028 and U+2029 among them).
@@ -31,7 +100,7 @@ bool is_plain(std::string_view text) {
     return std::ranges::all_of(text, [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; });
 }
 
-// A script string literal of the text; byte-array payloads, the hot path, are plain.
+// A script string literal of the text; names and base64 payloads, the hot path, are plain.
 std::string js_string(std::string_view text) {
     if (is_plain(text)) {
         std::string literal;
@@ -44,10 +113,23 @@ std::string js_string(std::string_view text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+void send_answered(WebKitWebView* view, const std::string& script, const std::shared_ptr<Release>& release) {
+    const uint64_t number = ViewAnswers::of(view).wait_for(release);
+    webkit_web_view_call_async_javascript_function(view, script.data(), static_cast<gssize>(script.size()), nullptr,
+                                                   nullptr, nullptr, nullptr, on_answer,
+                                                   reinterpret_cast<gpointer>(static_cast<uintptr_t>(number)));
+}
+
 // Below the redraw priority, so a busy emitter never stops the windows painting.
 gboolean deliver(gpointer data) {
     const auto& event = *static_cast<PendingEvent*>(data);
-    event.windows.for_each([&](ShellWindow& window) { window.run_script(event.script); });
+    event.windows.for_each([&](ShellWindow& window) {
+        if (!event.answered) {
+            window.run_script(event.script);
+        } else if (window.shows_embedded_page()) {
+            send_answered(window.view(), event.script, event.release);
+        }
+    });
     return G_SOURCE_REMOVE;
 }
 
@@ -64,18 +146,27 @@ void EventEmitter::emit(std::string_view event, std::string payload_json) {
 }
 
 void EventEmitter::emit_then(std::string_view event, std::string payload_json, std::function<void()> delivered) {
+    hand_over(event, ",payload:" + js_string(payload_json), std::move(delivered), false);
+}
+
+void EventEmitter::emit_bytes(std::string_view event, std::span<const uint8_t> bytes, std::function<void()> written) {
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    hand_over(event, ",bytes:\"" + base64_encode(text) + '"', std::move(written), true);
+}
+
+// The page's listeners set the detail's "written" to what they still do with the event.
+void EventEmitter::hand_over(std::string_view event, std::string detail_members, std::function<void()> done,
+                             bool answered) {
+    auto release = std::make_shared<Release>(std::move(done));
     if (!is_valid_event_name(event)) {
-        if (delivered) {
-            delivered();
-        }
         return;
     }
-    auto pending = new PendingEvent{
-        windows_,
-        "window.dispatchEvent(new CustomEvent(\"termwick-shell-event\",{detail:{name:" + js_string(event) +
-            ",payload:" + js_string(payload_json) + "}}))",
-        std::move(delivered),
-    };
+    std::string detail = "{name:" + js_string(event) + detail_members + '}';
+    std::string script = answered ? "const detail=" + detail + ";window.dispatchEvent(new CustomEvent(" +
+                                        "\"termwick-shell-event\",{detail}));return detail.written"
+                                  : "window.dispatchEvent(new CustomEvent(\"termwick-shell-event\",{detail:" +
+                                        detail + "}))";
+    auto pending = new PendingEvent{windows_, std::move(script), std::move(release), answered};
     g_idle_add_full(
         G_PRIORITY_DEFAULT_IDLE, deliver, pending, [](gpointer data) { delete static_cast<PendingEvent*>(data); });
 }

@@ -115,7 +115,7 @@ CHECK_BLOCKS = """
         let value = 0;
         for (let i = 1; i < text.length; i++) {
             const code = text.charCodeAt(i);
-            if (code >= 48) { value = value * 10 + code - 48; continue; }
+            if (code >= 48 && code <= 57) { value = value * 10 + code - 48; continue; }
             c.bytes++;
             feed(c, value);
             value = 0;
@@ -343,15 +343,15 @@ class Bench:
             window.connect(self.server, self.password())
         program = os.path.join(self.build, "tests", "shell", "termwick_ui_test_program")
         with PeakMemory(program) as memory:
-            end = int(time.time() + seconds + 2 * COLOUR_TABS)  # all tabs stop together
             for tab in range(COLOUR_TABS):
                 window.select_tab(tab)
                 # The markers are split in the command, so its echo does not hold them.
-                window.type(f"stty -echo; printf 'BEG''IN:'; while [ $(date +%s) -lt {end} ]; do cat {path}; done;"
-                            f" printf ':E''ND'; stty echo" + ENTER)
+                window.type(f"stty -echo; printf 'BEG''IN:'; end=$(($(date +%s) + {seconds:.0f}));"
+                            f" while [ $(date +%s) -lt $end ]; do cat {path}; done; printf ':E''ND'; stty echo" + ENTER)
+            last_started = time.monotonic()
             window.select_tab(COLOUR_TABS)
             progress(f"{COLOUR_TABS} tabs streaming colour; echo in another")
-            echoes = self.echo_keys(10_000, until=time.monotonic() + max(1, end - time.time()))
+            echoes = self.echo_keys(10_000, until=last_started + seconds)
             progress("colour streams ending")
             deadline = time.monotonic() + COLOUR_DRAIN_SECONDS
             while time.monotonic() < deadline and window.run(
@@ -445,6 +445,9 @@ def report_connect(ours, reference):
 def report_colour(checks, discarded, memory, echoes, block_bytes, idle, seconds):
     print(f"(d) {COLOUR_TABS} tabs streaming colour-heavy output for {seconds:g} s, echo in a fifth")
     print(f"    events that reached the page, checked per tab; writes the terminals threw away: {discarded}")
+    checks = [c for c in checks if c["phase"] != "find"]  # the echo's tab, and streams that never began
+    if len(checks) < COLOUR_TABS:
+        print(f"    {COLOUR_TABS - len(checks)} streams never began   bytes identical: NO")
     for n, c in enumerate(sorted(checks, key=lambda c: c["blocks"])):
         whole = c["phase"] == "done" and c["bad"] == 0 and discarded == 0
         ending = {"done": "ended", "broken": "ended wrongly"}.get(c["phase"],

@@ -351,7 +351,11 @@ class Bench:
             last_started = time.monotonic()
             window.select_tab(COLOUR_TABS)
             progress(f"{COLOUR_TABS} tabs streaming colour; echo in another")
-            echoes = self.echo_keys(10_000, until=last_started + seconds)
+            # Bounded memory peaks as high in the second half as in the first.
+            with PeakMemory(program) as first_half:
+                echoes = self.echo_keys(10_000, until=last_started + seconds / 2)
+            with PeakMemory(program) as second_half:
+                echoes += self.echo_keys(10_000, until=last_started + seconds)
             progress("colour streams ending")
             deadline = time.monotonic() + COLOUR_DRAIN_SECONDS
             while time.monotonic() < deadline and window.run(
@@ -362,7 +366,7 @@ class Bench:
         discarded = window.run("return window.benchDiscarded")
         for _ in range(len(window.tabs())):
             window.close_tab(0)
-        return list(checks.values()), discarded, memory, echoes, len(block.replace(b"\n", b"\r\n"))
+        return list(checks.values()), discarded, (memory, first_half, second_half), echoes, len(block.replace(b"\n", b"\r\n"))
 
     def connect_times(self):
         """Connect pressed until the new tab's first prompt is painted, in ms; the first, which
@@ -456,8 +460,10 @@ def report_colour(checks, discarded, memory, echoes, block_bytes, idle, seconds)
               f" {c['bad']} wrong, {ending}   bytes identical: {'yes' if whole else 'NO'}")
     total = sum(c["bytes"] for c in checks)
     print(f"    together {total / 1e6 / seconds:.2f} MB/s")
-    print(f"    peak memory of the program and its web processes {memory.peak / 1e6:.0f} MB"
-          f" (before the streams {memory.start / 1e6:.0f} MB)")
+    whole, first_half, second_half = memory
+    print(f"    peak memory of the program and its web processes {whole.peak / 1e6:.0f} MB"
+          f" (before the streams {whole.start / 1e6:.0f} MB; in the streams' first half {first_half.peak / 1e6:.0f} MB,"
+          f" second half {second_half.peak / 1e6:.0f} MB)")
     for name, values in (("while the tabs stream", echoes), ("with nothing streaming", idle)):
         median, p95 = median_p95(values)
         print(f"    echo {name:22} median {median:6.1f} ms   95th percentile {p95:6.1f} ms   ({len(values)} keys)")

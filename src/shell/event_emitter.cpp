@@ -28,12 +28,25 @@ struct Release {
     }
 };
 
+// For bytes: the page's listeners set the detail's "written" to what they still do with the
+// event. The text is the same for every event, so the page compiles it once.
+constexpr std::string_view kBytesScript =
+    "const detail={name,bytes};window.dispatchEvent(new CustomEvent(\"termwick-shell-event\",{detail}));"
+    "return detail.written";
+
 struct PendingEvent {
     WindowRegistry& windows;
     std::string script;
     std::shared_ptr<Release> release;
-    // Sent so that the page's answer comes once its listeners are done with the event.
-    bool answered;
+    // With them, the event goes with kBytesScript, so that the page's answer comes once its
+    // listeners are done with the event.
+    GVariant* bytes_arguments = nullptr;
+
+    ~PendingEvent() {
+        if (bytes_arguments != nullptr) {
+            g_variant_unref(bytes_arguments);
+        }
+    }
 };
 
 // The events one web view is still to answer, by number; all let go at once when the view goes,
@@ -100,7 +113,7 @@ bool is_plain(std::string_view text) {
     return std::ranges::all_of(text, [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; });
 }
 
-// A script string literal of the text; names and base64 payloads, the hot path, are plain.
+// A script string literal of the text; names and byte-array payloads are plain.
 std::string js_string(std::string_view text) {
     if (is_plain(text)) {
         std::string literal;
@@ -113,10 +126,10 @@ std::string js_string(std::string_view text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-void send_answered(WebKitWebView* view, const std::string& script, const std::shared_ptr<Release>& release) {
+void send_bytes(WebKitWebView* view, GVariant* arguments, const std::shared_ptr<Release>& release) {
     const uint64_t number = ViewAnswers::of(view).wait_for(release);
-    webkit_web_view_call_async_javascript_function(view, script.data(), static_cast<gssize>(script.size()), nullptr,
-                                                   nullptr, nullptr, nullptr, on_answer,
+    webkit_web_view_call_async_javascript_function(view, kBytesScript.data(), static_cast<gssize>(kBytesScript.size()),
+                                                   arguments, nullptr, nullptr, nullptr, on_answer,
                                                    reinterpret_cast<gpointer>(static_cast<uintptr_t>(number)));
 }
 
@@ -124,13 +137,19 @@ void send_answered(WebKitWebView* view, const std::string& script, const std::sh
 gboolean deliver(gpointer data) {
     const auto& event = *static_cast<PendingEvent*>(data);
     event.windows.for_each([&](ShellWindow& window) {
-        if (!event.answered) {
+        if (event.bytes_arguments == nullptr) {
             window.run_script(event.script);
         } else if (window.shows_embedded_page()) {
-            send_answered(window.view(), event.script, event.release);
+            send_bytes(window.view(), event.bytes_arguments, event.release);
         }
     });
     return G_SOURCE_REMOVE;
+}
+
+// To the main loop, which delivers it and lets it go.
+void hand_over(PendingEvent* pending) {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE, deliver, pending, [](gpointer data) { delete static_cast<PendingEvent*>(data); });
 }
 
 }  // namespace
@@ -146,29 +165,26 @@ void EventEmitter::emit(std::string_view event, std::string payload_json) {
 }
 
 void EventEmitter::emit_then(std::string_view event, std::string payload_json, std::function<void()> delivered) {
-    hand_over(event, ",payload:" + js_string(payload_json), std::move(delivered), false);
-}
-
-void EventEmitter::emit_bytes(std::string_view event, std::span<const uint8_t> bytes, std::function<void()> written) {
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    hand_over(event, ",bytes:\"" + base64_encode(text) + '"', std::move(written), true);
-}
-
-// The page's listeners set the detail's "written" to what they still do with the event.
-void EventEmitter::hand_over(std::string_view event, std::string detail_members, std::function<void()> done,
-                             bool answered) {
-    auto release = std::make_shared<Release>(std::move(done));
+    auto release = std::make_shared<Release>(std::move(delivered));
     if (!is_valid_event_name(event)) {
         return;
     }
-    std::string detail = "{name:" + js_string(event) + detail_members + '}';
-    std::string script = answered ? "const detail=" + detail + ";window.dispatchEvent(new CustomEvent(" +
-                                        "\"termwick-shell-event\",{detail}));return detail.written"
-                                  : "window.dispatchEvent(new CustomEvent(\"termwick-shell-event\",{detail:" +
-                                        detail + "}))";
-    auto pending = new PendingEvent{windows_, std::move(script), std::move(release), answered};
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE, deliver, pending, [](gpointer data) { delete static_cast<PendingEvent*>(data); });
+    std::string script = "window.dispatchEvent(new CustomEvent(\"termwick-shell-event\",{detail:{name:" +
+                         js_string(event) + ",payload:" + js_string(payload_json) + "}}))";
+    hand_over(new PendingEvent{windows_, std::move(script), std::move(release)});
+}
+
+void EventEmitter::emit_bytes(std::string_view event, std::span<const uint8_t> bytes, std::function<void()> written) {
+    auto release = std::make_shared<Release>(std::move(written));
+    if (!is_valid_event_name(event)) {
+        return;
+    }
+    const std::string base64 = base64_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert_value(&arguments, "name", g_variant_new_string(std::string(event).c_str()));
+    g_variant_dict_insert_value(&arguments, "bytes", g_variant_new_string(base64.c_str()));
+    hand_over(new PendingEvent{windows_, {}, std::move(release), g_variant_ref_sink(g_variant_dict_end(&arguments))});
 }
 
 }  // namespace termwick

@@ -18,8 +18,6 @@ public:
     void emit_bytes(std::string_view event, std::span<const uint8_t> bytes, std::function<void()> written) override;
 
 private:
-    void hand_over(std::string_view event, std::string detail_members, std::function<void()> done, bool answered);
-
     WindowRegistry& windows_;
 };
 

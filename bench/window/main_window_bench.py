@@ -75,6 +75,7 @@ CHECK_BLOCKS = """
     const [blockLength, blockSum, blockWeighted] = arguments;
     const marker = [...'BEGIN:'].map(c => c.charCodeAt(0));
     const checks = window.benchChecks = {};
+    const scratch = new Uint8Array(65536);
     // xterm.js throws away a write once too much waits in it, with this complaint.
     window.benchDiscarded = 0;
     const discarded = text => { if (/discarded/.test(String(text))) window.benchDiscarded++; };
@@ -105,9 +106,9 @@ CHECK_BLOCKS = """
         const c = check(d.name);
         if (c.phase === 'done' || c.phase === 'broken') return;
         if (d.bytes !== undefined) {
-            const bytes = Uint8Array.fromBase64(d.bytes);
-            c.bytes += bytes.length;
-            for (let i = 0; i < bytes.length; i++) feed(c, bytes[i]);
+            const {written} = scratch.setFromBase64(d.bytes);  // no array of its own to collect
+            c.bytes += written;
+            for (let i = 0; i < written; i++) feed(c, scratch[i]);
             return;
         }
         // A JSON array of numbers, read without building it.

@@ -25,19 +25,26 @@ constexpr std::size_t kPendingLimitBytes = 32 * kReadBufferBytes;
 
 enum class PassOutcome { kGoOn, kEnd };
 
+struct Pass {
+    PassOutcome outcome;
+    bool found_output = false;
+    // The connection's socket, for the wait after a pass that found nothing.
+    int socket = -1;
+};
+
 // Without `read`, the pass only looks whether the connection is still there.
-PassOutcome run_pass(SshConnectionTable& table, const std::string& id, const std::string& data_event,
+Pass run_pass(SshConnectionTable& table, const std::string& id, const std::string& data_event,
                      ShellHandle& shell, std::vector<uint8_t>& buffer, PendingOutput& pending, bool read) {
     LockedConnection connection(table, id);
     if (!connection) {
-        return PassOutcome::kEnd;
+        return {PassOutcome::kEnd};
     }
     if (!read) {
-        return PassOutcome::kGoOn;
+        return {PassOutcome::kGoOn};
     }
     LIBSSH2_CHANNEL* channel = connection->channel.raw();
     if (libssh2_channel_eof(channel) != 0) {
-        return PassOutcome::kEnd;
+        return {PassOutcome::kEnd};
     }
     // Each read gives at most one packet's worth: read on until the buffer is full or nothing
     // more is ready.
@@ -55,9 +62,9 @@ PassOutcome run_pass(SshConnectionTable& table, const std::string& id, const std
         shell.emit_bytes(data_event, std::span(buffer.data(), filled), pending.add(filled));
     }
     if (last >= 0 || last == LIBSSH2_ERROR_EAGAIN) {
-        return PassOutcome::kGoOn;
+        return {PassOutcome::kGoOn, filled > 0, connection->session->socket()};
     }
-    return PassOutcome::kEnd;
+    return {PassOutcome::kEnd};
 }
 
 }  // namespace
@@ -72,11 +79,19 @@ void ssh_reader_loop(std::shared_ptr<SshConnectionTable> table, std::string id, 
             // No lock is held: while the pages write nothing, the output waits at the server, and
             // the reader still ends once the connection is gone.
             const bool room = pending->wait_below(kPendingLimitBytes, kPassInterval);
-            if (run_pass(*table, id, data_event, *shell, buffer, *pending, room) == PassOutcome::kEnd) {
+            const Pass pass = run_pass(*table, id, data_event, *shell, buffer, *pending, room);
+            if (pass.outcome == PassOutcome::kEnd) {
                 break;
             }
-            if (room) {
+            if (!room) {
+                continue;
+            }
+            // After output, the pause keeps passes apart; an idle connection's next byte, a
+            // keystroke's echo most often, is read as soon as it comes.
+            if (pass.found_output) {
                 std::this_thread::sleep_for(kPassInterval);
+            } else {
+                wait_readable(pass.socket, kPassInterval);
             }
         }
     } catch (...) {

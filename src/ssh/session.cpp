@@ -50,6 +50,11 @@ bool socket_has_room(int socket) {
     return ::poll(&watched, 1, 0) == 1 && (watched.revents & POLLOUT) != 0;
 }
 
+void wait_readable(int socket, std::chrono::milliseconds limit) {
+    pollfd watched{socket, POLLIN, 0};
+    ::poll(&watched, 1, static_cast<int>(limit.count()));
+}
+
 void release_without_waiting_long(const SshSession& session, const std::function<int()>& release) {
     BlockingMode blocking(session.raw());
     WaitLimit limit(session.raw(), kCloseWaitLimit);

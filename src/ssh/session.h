@@ -61,6 +61,9 @@ private:
 // Whether the socket can take a short packet at once.
 bool socket_has_room(int socket);
 
+// Waits until the socket has something to read, or the limit passes.
+void wait_readable(int socket, std::chrono::milliseconds limit);
+
 // Runs `release` (a libssh2 close or free that exchanges messages with the server) in blocking
 // mode with a short time-out. When the server does not answer in time, the socket is shut down
 // and `release` runs again, which then only frees what the first run left.

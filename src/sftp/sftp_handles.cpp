@@ -5,7 +5,7 @@ namespace termwick {
 SftpSubsystem::SftpSubsystem(LIBSSH2_SFTP* sftp, SessionHandle session) : sftp_(sftp), session_(std::move(session)) {}
 
 SftpSubsystem::~SftpSubsystem() {
-    release_without_waiting_long(*session_, [this] { return libssh2_sftp_shutdown(sftp_); });
+    release_without_waiting(*session_, [this] { return libssh2_sftp_shutdown(sftp_); });
 }
 
 SftpFileHandle::~SftpFileHandle() {

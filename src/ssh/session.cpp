@@ -6,13 +6,6 @@
 #include <chrono>
 
 namespace termwick {
-namespace {
-
-// A close exchange with a live server takes a round trip; nothing is lost by not waiting longer
-// for one that does not answer.
-constexpr std::chrono::milliseconds kCloseWaitLimit{2'000};
-
-}  // namespace
 
 SshSession::SshSession(LIBSSH2_SESSION* session, UniqueSocket socket)
     : session_(session), socket_(std::move(socket)) {}
@@ -55,13 +48,13 @@ void wait_readable(int socket, std::chrono::milliseconds limit) {
     ::poll(&watched, 1, static_cast<int>(limit.count()));
 }
 
-void release_without_waiting_long(const SshSession& session, const std::function<int()>& release) {
-    BlockingMode blocking(session.raw());
-    WaitLimit limit(session.raw(), kCloseWaitLimit);
-    if (release() != 0) {
-        ::shutdown(session.socket(), SHUT_RDWR);
-        release();
+void release_without_waiting(const SshSession& session, const std::function<int()>& release) {
+    libssh2_session_set_blocking(session.raw(), 0);
+    if (socket_has_room(session.socket()) && release() == 0) {
+        return;
     }
+    ::shutdown(session.socket(), SHUT_RDWR);
+    release();
 }
 
 }  // namespace termwick

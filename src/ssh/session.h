@@ -64,9 +64,10 @@ bool socket_has_room(int socket);
 // Waits until the socket has something to read, or the limit passes.
 void wait_readable(int socket, std::chrono::milliseconds limit);
 
-// Runs `release` (a libssh2 close or free that exchanges messages with the server) in blocking
-// mode with a short time-out. When the server does not answer in time, the socket is shut down
-// and `release` runs again, which then only frees what the first run left.
-void release_without_waiting_long(const SshSession& session, const std::function<int()>& release);
+// Runs `release` (a libssh2 close or free that exchanges messages with the server) without ever
+// waiting for the server: in non-blocking mode, when the socket has room for the close. When it
+// would wait for an answer, or for a packet still half sent, the connection is shut down and
+// `release` runs again, which then finds it broken and only frees what the first run left.
+void release_without_waiting(const SshSession& session, const std::function<int()>& release);
 
 }  // namespace termwick

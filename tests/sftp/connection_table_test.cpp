@@ -8,6 +8,7 @@
 #include "sftp/sftp_test_support.h"
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 
 #include <gtest/gtest.h>
@@ -191,6 +192,23 @@ TEST(SftpTable, ReleaseOverADeadNetworkEndsSoonAndClosesTheSocket) {
     EXPECT_FALSE(established_from(port));
     EXPECT_TRUE(sftp_table_get_home(table, "alive").ok());
     EXPECT_TRUE(sftp_table_disconnect(table, "alive").ok());
+}
+
+// A server that has stopped altogether (its process is stopped: the kernel still takes the bytes,
+// nothing answers): closing its file session does not wait for it.
+TEST(SftpDisconnect, DoesNotWaitForAStoppedServer) {
+    const std::string id = "stopped-server";
+    SftpConnectionTable table;
+    testing::ScriptedSftpServer server(nlohmann::json::object());
+    connect_to_scripted_server(table, id, server.port());
+    ASSERT_EQ(::kill(server.pid(), SIGSTOP), 0);
+    const auto started = std::chrono::steady_clock::now();
+    const Status closed = sftp_table_disconnect(table, id);
+    const auto took = std::chrono::steady_clock::now() - started;
+    ::kill(server.pid(), SIGCONT);
+    EXPECT_TRUE(closed.ok());
+    // A hang check, not a measurement: the release used to wait for the server to answer its close.
+    EXPECT_LT(took, std::chrono::milliseconds(500));
 }
 
 }  // namespace

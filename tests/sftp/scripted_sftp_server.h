@@ -17,6 +17,7 @@ public:
     explicit ScriptedSftpServer(const nlohmann::json& script);
 
     uint16_t port() const { return server_.port(); }
+    int pid() const { return server_.pid(); }
     // The requests the server has handled so far, by name ("realpath", "listdir", ...).
     std::vector<std::string> requests() const;
 

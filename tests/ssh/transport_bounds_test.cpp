@@ -6,13 +6,15 @@
 #include "ssh/open_session.h"
 #include "ssh/output_reader.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
-#endif
-
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <regex>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator count (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 namespace termwick {
 namespace {
@@ -20,7 +22,7 @@ namespace {
 using testing::RecordingShell;
 using testing::write_text;
 
-// Far below the server's floods: 128 MiB of banners, 32 MiB of unknown messages.
+// Far below the server's floods: 128 MiB of banners, 32 MiB of other messages.
 constexpr long kKeptBoundKib = 8 * 1024;
 
 // tests/fixtures/asyncssh/hostile_transport_server.py in the given mode, from the constructor
@@ -111,21 +113,28 @@ TEST(UnreadMessages, BannersFloodedDuringThePasswordRequestAreNotKept) {
     terminal.expect_echo("still answering");
 }
 
-TEST(UnreadMessages, UnknownMessagesAreAnsweredAndNotKept) {
-    HostileTransportServer server("unknown-flood");
-    const LiveTerminal terminal(server);
-    ASSERT_FALSE(terminal.id.empty());
-    const long before = kept_kib();
-    ASSERT_TRUE(write_text(*terminal.table, terminal.id, "flood").ok());
-    // The server's report is the session's only output: a line once its flood is answered.
-    ASSERT_TRUE(terminal.shell->wait_for_output(terminal.id, "\r\n", std::chrono::seconds(120)));
-    const std::string output = terminal.shell->output_of(terminal.id);
-    std::smatch counts;
-    ASSERT_TRUE(std::regex_search(output, counts, std::regex("^answered ([0-9]+) of ([0-9]+)\r\n"))) << output;
-    EXPECT_GT(std::stol(counts[2]), 0);
-    EXPECT_EQ(counts[1], counts[2]) << "messages answered with their sequence numbers";
-    EXPECT_LT(kept_kib() - before, kKeptBoundKib);
-    terminal.expect_echo("still answering");
+TEST(UnreadMessages, MessagesNobodyReadsDuringASessionAreNotKeptAndUnknownOnesAnswered) {
+    struct Case {
+        const char* mode;
+        bool answered;  // whether the flood's messages are of unknown types, each to be answered
+    };
+    for (const Case c : {Case{"unknown-flood", true}, Case{"reply-flood", false}}) {
+        HostileTransportServer server(c.mode);
+        const LiveTerminal terminal(server);
+        ASSERT_FALSE(terminal.id.empty()) << c.mode;
+        const long before = kept_kib();
+        ASSERT_TRUE(write_text(*terminal.table, terminal.id, "flood").ok());
+        // The server's report is the session's only output: a line once its flood is answered.
+        ASSERT_TRUE(terminal.shell->wait_for_output(terminal.id, "\r\n", std::chrono::seconds(120))) << c.mode;
+        const std::string output = terminal.shell->output_of(terminal.id);
+        std::smatch counts;
+        ASSERT_TRUE(std::regex_search(output, counts, std::regex("^answered ([0-9]+) of ([0-9]+)\r\n")))
+            << c.mode << ": " << output;
+        EXPECT_EQ(std::stol(counts[2]) > 0, c.answered) << c.mode;
+        EXPECT_EQ(counts[1], counts[2]) << c.mode << ": messages answered with their sequence numbers";
+        EXPECT_LT(kept_kib() - before, kKeptBoundKib) << c.mode;
+        terminal.expect_echo("still answering");
+    }
 }
 
 }  // namespace

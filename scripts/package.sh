@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh >&2
 bash scripts/build-ui.sh >&2
-bash scripts/build-native.sh package -DCMAKE_BUILD_TYPE=Release -DTERMWICK_BUILD_TESTS=OFF -DTERMWICK_PACKAGE=ON \
+bash scripts/build-native.sh package -DCMAKE_BUILD_TYPE=Release -DTERMWICK_BUILD_TESTS=OFF -DTERMWICK_PACKAGE=ON -DTERMWICK_DEV_SERVER= \
     | grep -vE '^\[[0-9]+/[0-9]+\]' >&2 || true
 
 build=build/package

@@ -27,10 +27,19 @@ const monacoFiles = viteStaticCopy({
 // The program's version has one place, read by the native build too.
 const version = readFileSync(pagePath("../VERSION"), "utf8").trim();
 
+// The About section's links are CMake options; the build's target "pages" hands them over in the
+// environment. Unset, they stay empty.
+const aboutLinks = {
+  telegramUrl: process.env.TERMWICK_TELEGRAM_URL ?? "",
+  telegramLabel: process.env.TERMWICK_TELEGRAM_LABEL ?? "",
+  donateUrl: process.env.TERMWICK_DONATE_URL ?? "",
+  donateLabel: process.env.TERMWICK_DONATE_LABEL ?? "",
+};
+
 export default defineConfig({
   base: "/",
   plugins: [react(), monacoFiles],
-  define: { __TERMWICK_VERSION__: JSON.stringify(version) },
+  define: { __TERMWICK_VERSION__: JSON.stringify(version), __TERMWICK_ABOUT_LINKS__: JSON.stringify(aboutLinks) },
   build: {
     outDir: "dist",
     emptyOutDir: true,

@@ -1,7 +1,8 @@
 """A 256 MB file through the page in the real window, beside the native core's own path in the
-same program and session: the download into the page and its write to a local path through the
-shell, the upload of bytes held in the page, with the time and the peak resident memory of the
-program and its web processes (summed, sampled from /proc) for each.
+same program and session: the download and its write to the path chosen in the save dialog, the
+upload of bytes held in the page, and the engine's own crossing (the same bytes to the shell and
+back, no server), with the time and the peak resident memory of the program and its web processes
+(summed, sampled from /proc) for each, and the aims beside the figures.
 Usage: file_transfer_bench.py TEST_PROGRAM X_HELPER SSHD_FOR_SCRIPTS
 (the shell's test program and helpers, built in tests/shell and tests/fixtures)"""
 
@@ -10,59 +11,16 @@ import os
 import pwd
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "shell"))
 from shell_fixture import Display, Driver, ProgramEnvironment, wait_until  # noqa: E402
 from sshd_fixture import SshServer  # noqa: E402
+from process_memory import program_processes, resident_bytes  # noqa: E402
 
 FILE_SIZE = 256 * 1000 * 1000
 TRANSFER_SECONDS = 600
-
-
-def children_of():
-    parents = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open(f"/proc/{entry}/stat") as stat:
-                    parents[int(entry)] = int(stat.read().rsplit(")", 1)[1].split()[1])
-            except OSError:
-                pass
-    return parents
-
-
-def program_processes(program):
-    """The test program and every process under it (the web view's own processes)."""
-    parents = children_of()
-    found = set()
-    for pid in parents:
-        try:
-            if os.readlink(f"/proc/{pid}/exe") == program:
-                found.add(pid)
-        except OSError:
-            pass
-    grew = True
-    while grew:
-        grew = False
-        for pid, parent in parents.items():
-            if parent in found and pid not in found:
-                found.add(pid)
-                grew = True
-    return found
-
-
-def resident_bytes(pids):
-    total = 0
-    for pid in pids:
-        try:
-            with open(f"/proc/{pid}/statm") as statm:
-                total += int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
-        except OSError:
-            pass
-    return total
 
 
 class PeakMemory:
@@ -100,13 +58,21 @@ def run_in_page(session, script, *args):
     return outcome["value"]
 
 
-def choose_in_save_dialog(session, x_helper, env, path):
+def choose_in_save_dialog(session, x_helper, env, name):
+    """Accepts the offered name in the save dialog; gives the path it chose."""
     session.run("window.saved = shellTest.settle(shellTest.shell.dialog.save("
-                "{title: 'Save file', defaultPath: arguments[0]})); return null", path)
+                "{title: 'Save file', defaultPath: arguments[0]})); return null", name)
     wait_until(lambda: subprocess.run([x_helper, "frame", "Save file"], env=env, capture_output=True).returncode == 0,
                "the save dialog")
     subprocess.run([x_helper, "key", "Return"], env=env, check=True)
-    wait_until(lambda: session.run("return window.saved"), "the chosen path")
+    saved = wait_until(lambda: session.run("return window.saved"), "the chosen path")
+    if not saved["ok"] or saved["value"] is None:
+        raise RuntimeError(f"the save dialog chose nothing: {saved['value']}")
+    return saved["value"]
+
+
+# A byte answer is either the bytes or a handle to them in the shell that reads them on request.
+READ_ANSWER = "const bytesOf = async (answer) => answer instanceof Uint8Array ? answer : await answer.read();"
 
 
 def main():
@@ -123,7 +89,6 @@ def main():
     with open(big, "wb") as original:
         for _ in range(FILE_SIZE // 1_000_000):
             original.write(os.urandom(1_000_000))
-    local = os.path.join(tempfile.mkdtemp(dir=environment.folder), "big.download")
     mb = FILE_SIZE / 1e6
     rows = []
     try:
@@ -137,41 +102,58 @@ def main():
                                                            "upPath": os.path.join(remote, "native-up")})["value"]
         if "error" in native:
             raise RuntimeError(native["error"])
-        rows.append(("native: download into memory + upload", native["download"] + native["upload"], memory))
         native_down, native_up = native["download"], native["upload"]
+        rows.append(("native: download into memory + upload", native_down + native_up, memory, ""))
         os.remove(os.path.join(remote, "native-up"))
 
-        choose_in_save_dialog(session, x_helper, environment.env, local)
+        local = choose_in_save_dialog(session, x_helper, environment.env, "big.download")
         with PeakMemory(program) as memory:
-            page = run_in_page(session, """
+            page_down = run_in_page(session, """
                 const started = performance.now();
-                window.benchBytes = await shellTest.files.sftpDownload('bench', arguments[0]);
-                const downloaded = performance.now();
-                await shellTest.shell.writeFile(arguments[1], window.benchBytes);
-                return {download: (downloaded - started) / 1000, write: (performance.now() - downloaded) / 1000};""",
-                big, local)
-        rows.append(("page: download + write to a local path", page["download"] + page["write"], memory))
-        page_down = page["download"] + page["write"]
+                const downloaded = await shellTest.files.sftpDownload('bench', arguments[0]);
+                await shellTest.shell.writeFile(arguments[1], downloaded);
+                return (performance.now() - started) / 1000;""", big, local)
         down_same = filecmp.cmp(big, local, shallow=False)
+        os.remove(local)
+        rows.append(("page: download + write to the chosen path", page_down, memory,
+                     f"time <= 1.5x native ({page_down / native_down:.1f}x), growth <= 2x file"))
 
+        with PeakMemory(program) as memory:
+            crossing = run_in_page(session, READ_ANSWER + """
+                window.benchBytes = null;
+                const bytes = new Uint8Array(arguments[0]);
+                crypto.getRandomValues(bytes.subarray(0, 65536));
+                const started = performance.now();
+                const back = await bytesOf(await shellTest.shell.invoke('test_echo_bytes', {data: bytes}));
+                const seconds = (performance.now() - started) / 1000;
+                let same = back.length === bytes.length;
+                for (let i = 0; same && i < bytes.length; i += 4099) same = back[i] === bytes[i];
+                return {seconds, same};""", FILE_SIZE)
+        rows.append(("engine: the same bytes to the shell and back", crossing["seconds"], memory,
+                     "reference for the upload"))
+
+        run_in_page(session, READ_ANSWER + """
+            window.benchBytes = await bytesOf(await shellTest.files.sftpDownload('bench', arguments[0]));
+            return window.benchBytes.length;""", big)
         up = os.path.join(remote, "up")
         with PeakMemory(program) as memory:
             page_up = run_in_page(session, """
                 const started = performance.now();
                 await shellTest.files.sftpUpload('bench', arguments[0], window.benchBytes);
                 return (performance.now() - started) / 1000;""", up)
-        rows.append(("page: upload of bytes held in the page", page_up, memory))
         up_same = filecmp.cmp(big, up, shallow=False)
+        rows.append(("page: upload of bytes held in the page", page_up, memory,
+                     f"time <= 3x native ({page_up / native_up:.1f}x), growth <= 3x file"))
         session.close()
 
-        print(f"{'256 MB file':44} {'seconds':>8} {'MB/s':>7} {'RSS before MB':>14} {'peak RSS MB':>12} "
-              f"{'peak/size':>10}")
-        for name, seconds, memory in rows:
-            print(f"{name:44} {seconds:8.2f} {mb / seconds:7.1f} {memory.start / 1e6:14.0f} {memory.peak / 1e6:12.0f} "
-                  f"{memory.peak / FILE_SIZE:10.2f}")
-        print(f"native: download {native_down:.2f} s, upload {native_up:.2f} s; "
-              f"page/native: download {page_down / native_down:.1f}x, upload {page_up / native_up:.1f}x")
-        print(f"bytes identical: download {down_same}, upload {up_same}")
+        print(f"{'256 MB file':46} {'seconds':>8} {'MB/s':>7} {'RSS before MB':>14} {'peak RSS MB':>12} "
+              f"{'peak/size':>10} {'growth/size':>12}  aim")
+        for name, seconds, memory, aim in rows:
+            print(f"{name:46} {seconds:8.2f} {mb / seconds:7.1f} {memory.start / 1e6:14.0f} {memory.peak / 1e6:12.0f} "
+                  f"{memory.peak / FILE_SIZE:10.2f} {(memory.peak - memory.start) / FILE_SIZE:12.2f}  {aim}")
+        print(f"native: download {native_down:.2f} s, upload {native_up:.2f} s")
+        print(f"bytes identical (aim: all): download {down_same}, upload {up_same}, "
+              f"engine crossing {crossing['same']}")
     finally:
         subprocess.run(["rm", "-rf", remote])
         server.close()

@@ -4,6 +4,7 @@
 #include "commands/connect_commands.h"
 #include "commands/json_answers.h"
 #include "commands/shell_texts.h"
+#include "common/exception_cause.h"
 #include "sftp/file_operations.h"
 #include "sftp/list_dir.h"
 #include "sftp/path_operations.h"
@@ -210,20 +211,24 @@ Answer run_sftp_get_home(Call& call) {
     return answer_with(sftp_table_get_home(*sftp_table_init(), id), json_string);
 }
 
-// A command whose memory ran out fails like any other: the program goes on.
+// A command whose memory ran out fails like any other, and so does one that throws anything
+// else: the program goes on.
 template <class Value>
-Result<Value> run_within_memory(Result<Value> (*run)(Call&), std::string_view command, const CommandInput& input,
-                                const std::shared_ptr<ShellHandle>& shell) {
+Result<Value> run_guarded(Result<Value> (*run)(Call&), std::string_view command, const CommandInput& input,
+                          const std::shared_ptr<ShellHandle>& shell) {
     try {
         Call call(command, input, shell);
         return run(call);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
+    } catch (...) {
+        return Failure{unexpected_failure_text(command, exception_cause())};
     }
     return Failure{out_of_memory_text(command)};
 }
 
-// Encoding the answer takes memory too: running out there fails the command the same way.
+// Encoding the answer takes memory too: running out there, or any other exception, fails the
+// command the same way.
 template <class Value, class Resolve>
 void deliver(Result<Value> result, CommandAnswer& answer, Resolve resolve, std::string_view command) {
     if (!result.ok()) {
@@ -235,6 +240,9 @@ void deliver(Result<Value> result, CommandAnswer& answer, Resolve resolve, std::
         return;
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
+    } catch (...) {
+        answer.reject(unexpected_failure_text(command, exception_cause()));
+        return;
     }
     answer.reject(out_of_memory_text(command));
 }
@@ -275,10 +283,10 @@ bool dispatch_command_input(std::string_view name, const CommandInput& input, Co
             continue;
         }
         if (command.run_bytes != nullptr) {
-            deliver(run_within_memory(command.run_bytes, command.name, input, shell), answer,
+            deliver(run_guarded(command.run_bytes, command.name, input, shell), answer,
                     &CommandAnswer::resolve_bytes, command.name);
         } else {
-            deliver(run_within_memory(command.run, command.name, input, shell), answer, &CommandAnswer::resolve,
+            deliver(run_guarded(command.run, command.name, input, shell), answer, &CommandAnswer::resolve,
                     command.name);
         }
         return true;

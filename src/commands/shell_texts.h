@@ -15,6 +15,11 @@ inline std::string invalid_arguments_text(std::string_view command, std::string_
     return "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: " + std::string(reason);
 }
 
+// A command that failed with an exception nothing else caught; the program goes on.
+inline std::string unexpected_failure_text(std::string_view command, std::string_view cause) {
+    return "Unexpected failure in " + std::string(command) + ": " + std::string(cause);
+}
+
 // A command that ran out of memory; whatever it had taken is released by then.
 inline std::string out_of_memory_text(std::string_view command) {
     return "Not enough memory for " + std::string(command) + ": the data is too large to hold in memory";

@@ -4,7 +4,9 @@
 
 #include <arpa/inet.h>
 #include <netdb.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <cerrno>
@@ -111,24 +113,67 @@ Result<std::vector<SocketAddress>> resolve(std::string_view text) {
     return addresses;
 }
 
+// Waits until the connect in progress on `fd` ends or `limit` passes; the connect's own error
+// number, ETIMEDOUT when the time is up, or 0.
+int wait_for_connect(int fd, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return ETIMEDOUT;
+        }
+        pollfd ready{fd, POLLOUT, 0};
+        const int rc = ::poll(&ready, 1, static_cast<int>(left.count()));
+        if (rc < 0 && errno == EINTR) {
+            continue;
+        }
+        if (rc < 0) {
+            return errno;
+        }
+        if (rc > 0) {
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+                return errno;
+            }
+            return error;
+        }
+    }
+}
+
+// A connected socket in blocking mode, or the system error text.
+Result<UniqueSocket> connect_one(const SocketAddress& address, std::chrono::milliseconds limit) {
+    UniqueSocket socket(::socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.get() < 0) {
+        return Failure{system_error_text(errno)};
+    }
+    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address.storage), address.length) != 0) {
+        const int error = errno == EINPROGRESS ? wait_for_connect(socket.get(), limit) : errno;
+        if (error != 0) {
+            return Failure{system_error_text(error)};
+        }
+    }
+    const int flags = ::fcntl(socket.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return Failure{system_error_text(errno)};
+    }
+    return socket;
+}
+
 }  // namespace
 
-Result<UniqueSocket> connect_tcp(std::string_view address_text) {
+Result<UniqueSocket> connect_tcp(std::string_view address_text, std::chrono::milliseconds limit_per_address) {
     auto addresses = resolve(address_text);
     if (!addresses.ok()) {
         return Failure{addresses.error()};
     }
     std::string last_error = "could not resolve to any addresses";
     for (const SocketAddress& address : addresses.value()) {
-        UniqueSocket socket(::socket(address.storage.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        if (socket.get() < 0) {
-            last_error = system_error_text(errno);
-            continue;
-        }
-        if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address.storage), address.length) == 0) {
+        auto socket = connect_one(address, limit_per_address);
+        if (socket.ok()) {
             return socket;
         }
-        last_error = system_error_text(errno);
+        last_error = socket.error();
     }
     return Failure{last_error};
 }

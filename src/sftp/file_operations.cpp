@@ -17,9 +17,9 @@ std::string_view as_text(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 Result<FileContent> sftp_table_read_file(SftpConnectionTable& table, const std::string& connection_id,
-                                         const std::string& path) {
+                                         const std::string& path, uint64_t bound) {
     return with_sftp_connection(table, connection_id, [&](SftpConnection& connection) -> Result<FileContent> {
-        auto bytes = read_remote_file(connection, path);
+        auto bytes = read_remote_file(connection, path, bound);
         if (!bytes.ok()) {
             return Failure{bytes.error()};
         }
@@ -34,10 +34,14 @@ Result<FileContent> sftp_table_read_file(SftpConnectionTable& table, const std::
 }
 
 Status sftp_table_write_file(SftpConnectionTable& table, const std::string& connection_id, const std::string& path,
-                             const std::string& content, bool is_binary) {
+                             const std::string& content, bool is_binary, uint64_t bound) {
     return with_sftp_connection(table, connection_id, [&](SftpConnection& connection) -> Status {
         if (!is_binary) {
             return write_remote_file(connection, path, content, "Failed to create file: ");
+        }
+        // Four base64 characters carry three bytes, at most.
+        if (content.size() / 4 * 3 > bound) {
+            return Failure{"Failed to write file: " + file_too_large_text(bound)};
         }
         auto bytes = base64_decode(content);
         if (!bytes.ok()) {
@@ -55,9 +59,9 @@ Status sftp_table_upload(SftpConnectionTable& table, const std::string& connecti
 }
 
 Result<std::vector<uint8_t>> sftp_table_download(SftpConnectionTable& table, const std::string& connection_id,
-                                                 const std::string& path) {
+                                                 const std::string& path, uint64_t bound) {
     return with_sftp_connection(table, connection_id, [&](SftpConnection& connection) -> Result<std::vector<uint8_t>> {
-        return read_remote_file(connection, path);
+        return read_remote_file(connection, path, bound);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "sftp/sftp_error.h"
 #include "sftp/sftp_path.h"
+#include "sftp/whole_file_bound.h"
 #include "ssh/open_session.h"
 
 #include <sys/mman.h>
@@ -10,7 +11,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 namespace termwick {
@@ -22,7 +25,7 @@ constexpr unsigned long kWriteFlags = LIBSSH2_FXF_WRITE | LIBSSH2_FXF_CREAT | LI
 constexpr std::size_t kReadChunk = 2 * 1024 * 1024;
 // glibc's largest mmap threshold: blocks this large get a mapping of their own.
 constexpr std::size_t kHugePageAdviceMin = 32 * 1024 * 1024;
-// The most an announced size reserves at once; larger files grow the buffer as they arrive.
+// The most a listed size reserves at once; larger files grow the buffer as they arrive.
 constexpr uint64_t kLargestReservation = 1024 * 1024 * 1024;
 // Room past the announced size, so the read that finds the end needs no new buffer.
 constexpr std::size_t kEndOfFileRoom = 64 * 1024;
@@ -43,17 +46,31 @@ void advise_huge_pages(std::vector<uint8_t>& bytes) {
     madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
 }
 
-// Reserves address space for the size the server announces, up to a bound: the reservation
-// commits no memory until bytes arrive, and the bound keeps a size that lies from taking more
-// than that of address space (or of a sanitizer's shadow). A size that cannot be had is only a hint.
-void reserve_for_announced_size(LIBSSH2_SFTP_HANDLE* file, std::vector<uint8_t>& bytes) {
+// What the server lists as the file's size, when it answers with one. A refusal by status (a
+// server without the request) leaves the size unknown; any other failure means the session no
+// longer answers as it should, and ends the read.
+Result<std::optional<uint64_t>> listed_size(const SftpConnection& connection, LIBSSH2_SFTP_HANDLE* file) {
     LIBSSH2_SFTP_ATTRIBUTES attributes{};
-    if (libssh2_sftp_fstat_ex(file, &attributes, 0) != 0 || !(attributes.flags & LIBSSH2_SFTP_ATTR_SIZE)) {
-        return;
+    const int rc = libssh2_sftp_fstat_ex(file, &attributes, 0);
+    if (rc == LIBSSH2_ERROR_SFTP_PROTOCOL) {
+        return std::optional<uint64_t>{};
     }
+    if (rc != 0) {
+        const std::string error = sftp_status_error(connection.raw_session(), connection.raw_sftp(), rc);
+        return Failure{"Failed to read file: " + std::string(error_message_alone(error))};
+    }
+    if (!(attributes.flags & LIBSSH2_SFTP_ATTR_SIZE)) {
+        return std::optional<uint64_t>{};
+    }
+    return std::optional<uint64_t>{attributes.filesize};
+}
+
+// Reserves address space for the listed size, up to a bound: the reservation commits no memory
+// until bytes arrive, and the bound keeps a size that lies from taking more than that of address
+// space (or of a sanitizer's shadow). A size that cannot be had is only a hint.
+void reserve_for_listed_size(uint64_t size, std::vector<uint8_t>& bytes) {
     try {
-        bytes.reserve(static_cast<std::size_t>(std::min<uint64_t>(attributes.filesize, kLargestReservation)) +
-                      kEndOfFileRoom);
+        bytes.reserve(static_cast<std::size_t>(std::min(size, kLargestReservation)) + kEndOfFileRoom);
     } catch (const std::bad_alloc&) {
         return;
     } catch (const std::length_error&) {
@@ -62,27 +79,44 @@ void reserve_for_announced_size(LIBSSH2_SFTP_HANDLE* file, std::vector<uint8_t>&
     advise_huge_pages(bytes);
 }
 
-// Grows by half, so the old and the new buffer together stay within 2.5 times the content.
-void make_room(std::vector<uint8_t>& bytes) {
-    bytes.reserve(bytes.capacity() + bytes.capacity() / 2 + kEndOfFileRoom);
+// Grows by half, so the old and the new buffer together stay within 2.5 times the content, and
+// never past `most` bytes.
+void make_room(std::vector<uint8_t>& bytes, std::size_t most) {
+    bytes.reserve(std::min(most, bytes.capacity() + bytes.capacity() / 2 + kEndOfFileRoom));
     advise_huge_pages(bytes);
 }
 
-Result<std::vector<uint8_t>> read_all(const SftpConnection& connection, LIBSSH2_SFTP_HANDLE* file) {
+// Reads to the end of the file, or fails once more than `bound` bytes came.
+Result<std::vector<uint8_t>> read_all(const SftpConnection& connection, LIBSSH2_SFTP_HANDLE* file,
+                                      uint64_t bound) {
+    auto size = listed_size(connection, file);
+    if (!size.ok()) {
+        return Failure{size.error()};
+    }
+    if (size.value() && *size.value() > bound) {
+        return Failure{"Failed to read file: " + file_too_large_text(bound)};
+    }
     std::vector<uint8_t> bytes;
-    reserve_for_announced_size(file, bytes);
+    if (size.value()) {
+        reserve_for_listed_size(*size.value(), bytes);
+    }
+    // One byte past the bound tells a file that goes on from one that ends there.
+    const std::size_t most = static_cast<std::size_t>(std::min<uint64_t>(bound, std::numeric_limits<std::size_t>::max() - 1)) + 1;
     std::size_t filled = 0;
     for (;;) {
+        if (filled >= most) {
+            return Failure{"Failed to read file: " + file_too_large_text(bound)};
+        }
         // Zero-fills each block once, not once per read, and only as far as the next read can
-        // reach: the memory taken follows the bytes that arrive, not the size announced.
+        // reach: the memory taken follows the bytes that arrive, not the size listed.
         if (filled == bytes.size()) {
             if (bytes.size() == bytes.capacity()) {
-                make_room(bytes);
+                make_room(bytes, most);
             }
             bytes.resize(std::min(bytes.capacity(), filled + kReadChunk));
         }
         const ssize_t rc = libssh2_sftp_read(file, reinterpret_cast<char*>(bytes.data() + filled),
-                                             std::min(kReadChunk, bytes.size() - filled));
+                                             std::min({kReadChunk, bytes.size() - filled, most - filled}));
         if (rc < 0) {
             const std::string error =
                 sftp_status_error(connection.raw_session(), connection.raw_sftp(), static_cast<int>(rc));
@@ -90,7 +124,7 @@ Result<std::vector<uint8_t>> read_all(const SftpConnection& connection, LIBSSH2_
         }
         if (rc == 0) {
             bytes.resize(filled);
-            // Growth leaves the buffer at least two thirds full: less means an announced size
+            // Growth leaves the buffer at least two thirds full: less means a listed size
             // beyond the file, whose address space is given back.
             if (filled < bytes.capacity() / 2) {
                 bytes.shrink_to_fit();
@@ -103,7 +137,8 @@ Result<std::vector<uint8_t>> read_all(const SftpConnection& connection, LIBSSH2_
 
 }  // namespace
 
-Result<std::vector<uint8_t>> read_remote_file(const SftpConnection& connection, const std::string& path) {
+Result<std::vector<uint8_t>> read_remote_file(const SftpConnection& connection, const std::string& path,
+                                              uint64_t bound) {
     if (auto refusal = unsendable_path_error(path)) {
         return Failure{"Failed to open file: " + *refusal};
     }
@@ -114,7 +149,7 @@ Result<std::vector<uint8_t>> read_remote_file(const SftpConnection& connection, 
     }
     SftpFileHandle file(raw, connection.raw_session());
     try {
-        return read_all(connection, file.raw());
+        return read_all(connection, file.raw(), bound);
     } catch (const std::bad_alloc&) {
         return Failure{"Failed to read file: not enough memory to hold the file"};
     } catch (const std::length_error&) {

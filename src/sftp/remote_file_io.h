@@ -10,9 +10,11 @@
 
 namespace termwick {
 
-// The whole content of a remote file. Failures: "Failed to open file: ...",
-// "Failed to read file: ..." (the message alone).
-Result<std::vector<uint8_t>> read_remote_file(const SftpConnection& connection, const std::string& path);
+// The whole content of a remote file, of at most `bound` bytes. Failures: "Failed to open file: ...",
+// "Failed to read file: ..." (the message alone, or the file-too-large text for a file that is
+// listed or turns out larger than the bound).
+Result<std::vector<uint8_t>> read_remote_file(const SftpConnection& connection, const std::string& path,
+                                              uint64_t bound);
 
 // Creates or empties the remote file and writes all the bytes. Failures: `open_prefix` and the
 // library error text, or "Failed to write file: " and the message alone.

@@ -6,9 +6,11 @@
 namespace termwick {
 
 std::shared_ptr<SftpConnectionTable> sftp_table_init() {
-    // A function's static is made once, under the language's own guard.
-    static const std::shared_ptr<SftpConnectionTable> table = std::make_shared<SftpConnectionTable>();
-    return table;
+    // Made once, under the language's own guard, and never destroyed: at exit no session is
+    // released, as that would talk to servers after the crypto library has been torn down.
+    static const auto* const table =
+        new std::shared_ptr<SftpConnectionTable>(std::make_shared<SftpConnectionTable>());
+    return *table;
 }
 
 Status sftp_table_connect(SftpConnectionTable& table, const std::string& connection_id, const std::string& host,

@@ -38,7 +38,8 @@ struct SftpConnectionTable {
     std::unordered_map<std::string, std::shared_ptr<LockedSftpConnection>> entries;
 };
 
-// The process-wide table, made empty by the first call; later and concurrent calls share it.
+// The process-wide table, made empty by the first call; later and concurrent calls share it. It
+// lives until the process ends, its sessions unreleased.
 std::shared_ptr<SftpConnectionTable> sftp_table_init();
 
 // Opens a file session and stores it under the id, releasing one stored there before.

@@ -3,6 +3,7 @@
 #include "commands/json_members.h"
 #include "commands/shell_texts.h"
 #include "common/base64.h"
+#include "common/exception_cause.h"
 #include "shell/page_reply.h"
 #include "shell/shell_call.h"
 #include "shell/shell_state.h"
@@ -18,8 +19,8 @@ namespace {
 
 constexpr std::string_view kShellPrefix = "shell:";
 constexpr const char* kInvalidMessage =
-    "invalid message: expected {\"cmd\", \"args\"} as JSON, or {json, bytesKey, transfer}, "
-    "{transfer, size, base64} or {take}";
+    "invalid message: expected {\"cmd\", \"args\"} as JSON, or {json, bytesKey, handle}, {room}, {open}, "
+    "{append, base64}, {take} or {release}";
 
 struct PageCommand {
     std::string name;
@@ -71,15 +72,16 @@ std::optional<uint64_t> number_of(JSCValue* value) {
     return static_cast<uint64_t>(number);
 }
 
-// A message as the page posts it: a command's JSON text alone; a piece of the page's bytes
-// {transfer, size, base64}; a command whose byte argument is the finished transfer
-// {json, bytesKey, transfer}; or a request for the next piece of a byte answer {take}.
+// A message as the page posts it: a command's JSON text alone; a command whose byte argument is
+// held bytes {json, bytesKey, handle}; or one step of held bytes: {room: size} for whether the
+// machine can hold that many bytes, before a transfer starts; {open: size} for bytes the page
+// sends, {append: handle, base64} with a piece of them, {take: handle} for the next piece of held
+// bytes the page reads, {release: handle} for bytes the page lets go.
 struct PageMessage {
-    enum class Kind { invalid, command, piece, take } kind = Kind::invalid;
+    enum class Kind { invalid, command, room, open, append, take, release } kind = Kind::invalid;
     GText text{nullptr, g_free};  // the command's JSON text, or the piece's base64
     GText bytes_key{nullptr, g_free};
-    std::optional<uint64_t> transfer;
-    std::optional<uint64_t> size;
+    std::optional<uint64_t> handle;  // or the size, for open
 
     explicit PageMessage(JSCValue* message) {
         if (jsc_value_is_string(message)) {
@@ -90,24 +92,22 @@ struct PageMessage {
         if (!jsc_value_is_object(message)) {
             return;
         }
-        if (const auto take = number_of(property(message, "take").get())) {
-            transfer = take;
-            kind = Kind::take;
+        for (const auto& [name, step] : {std::pair{"room", Kind::room}, std::pair{"open", Kind::open},
+                                         std::pair{"take", Kind::take}, std::pair{"release", Kind::release}}) {
+            if ((handle = number_of(property(message, name).get()))) {
+                kind = step;
+                return;
+            }
+        }
+        if ((handle = number_of(property(message, "append").get()))) {
+            text = string_of(property(message, "base64").get());
+            kind = text ? Kind::append : Kind::invalid;
             return;
         }
-        transfer = number_of(property(message, "transfer").get());
-        if (!transfer) {
-            return;
-        }
+        handle = number_of(property(message, "handle").get());
         text = string_of(property(message, "json").get());
-        if (text) {
-            bytes_key = string_of(property(message, "bytesKey").get());
-            kind = bytes_key && *bytes_key != '\0' ? Kind::command : Kind::invalid;
-            return;
-        }
-        text = string_of(property(message, "base64").get());
-        size = number_of(property(message, "size").get());
-        kind = text && size ? Kind::piece : Kind::invalid;
+        bytes_key = string_of(property(message, "bytesKey").get());
+        kind = handle && text && bytes_key && *bytes_key != '\0' ? Kind::command : Kind::invalid;
     }
 };
 
@@ -159,37 +159,47 @@ void run_page_command(ShellState& shell, ShellWindow& window, const PageCommand&
 
 namespace {
 
-// Moves one piece of bytes; pieces travel only between the application's own pages and the shell.
-void answer_piece(ShellWindow& window, const PageMessage& message, JSCContext* context, WebKitScriptMessageReply* reply) {
+// One step of held bytes; they travel only between the application's own pages and the shell.
+void answer_bytes_step(ShellWindow& window, const PageMessage& message, JSCContext* context,
+                       WebKitScriptMessageReply* reply) {
     if (!window.shows_embedded_page()) {
         webkit_script_message_reply_return_error_message(
             reply, "bytes not allowed: the page is not one of the application's pages");
         return;
     }
     auto& transfers = window.byte_transfers();
-    std::string piece = "null";
-    if (message.kind == PageMessage::Kind::piece) {
-        // A refused piece ends its transfer: what came before it is let go at once.
-        Status appended;
-        try {
-            appended = transfers.append(*message.transfer, *message.size, message.text.get());
-        } catch (const std::bad_alloc&) {
-            appended = Failure{out_of_memory_text("the transfer")};
+    const uint64_t handle = *message.handle;
+    Result<std::string> answer = std::string("null");
+    switch (message.kind) {
+    case PageMessage::Kind::room:
+        if (auto room = memory_for(handle, "the transfer"); !room.ok()) {
+            answer = room.failure();
         }
-        if (!appended.ok()) {
-            transfers.take(*message.transfer);
-            webkit_script_message_reply_return_error_message(reply, appended.error().c_str());
-            return;
+        break;
+    case PageMessage::Kind::open:
+        if (auto opened = transfers.open(handle); opened.ok()) {
+            answer = std::to_string(opened.value());
+        } else {
+            answer = opened.failure();
         }
-    } else {
-        auto next = transfers.next_piece(*message.transfer);
-        if (!next) {
-            webkit_script_message_reply_return_error_message(reply, "no bytes waiting under that number");
-            return;
+        break;
+    case PageMessage::Kind::append:
+        if (auto appended = transfers.append(handle, message.text.get()); !appended.ok()) {
+            answer = appended.failure();
         }
-        piece = std::move(*next);
+        break;
+    case PageMessage::Kind::take:
+        answer = transfers.next_piece(handle);
+        break;
+    default:
+        transfers.release(handle);
+        break;
     }
-    JSCValue* value = jsc_value_new_string(context, piece.c_str());
+    if (!answer.ok()) {
+        webkit_script_message_reply_return_error_message(reply, answer.error().c_str());
+        return;
+    }
+    JSCValue* value = jsc_value_new_string(context, answer.value().c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
 }
@@ -200,8 +210,8 @@ void handle_page_message(ShellState& shell, ShellWindow& window, JSCValue* messa
     std::shared_ptr<PageReply> answer;
     try {
         const PageMessage page_message(message);
-        if (page_message.kind == PageMessage::Kind::piece || page_message.kind == PageMessage::Kind::take) {
-            answer_piece(window, page_message, jsc_value_get_context(message), reply);
+        if (page_message.kind != PageMessage::Kind::command && page_message.kind != PageMessage::Kind::invalid) {
+            answer_bytes_step(window, page_message, jsc_value_get_context(message), reply);
             return;
         }
         const auto command =
@@ -212,12 +222,15 @@ void handle_page_message(ShellState& shell, ShellWindow& window, JSCValue* messa
         }
         answer = std::make_shared<PageReply>(jsc_value_get_context(message), reply, command->name,
                                              &window.byte_transfers());
-        // The transfer's bytes, gathered from its pieces, for the command to take over.
-        std::vector<uint8_t> bytes =
-            page_message.transfer ? window.byte_transfers().take(*page_message.transfer) : std::vector<uint8_t>{};
-        const CommandInput input{command->arguments,
-                                 page_message.bytes_key ? std::string_view(page_message.bytes_key.get()) : "",
-                                 page_message.transfer ? &bytes : nullptr};
+        const std::string_view bytes_key = page_message.bytes_key ? page_message.bytes_key.get() : "";
+        // The held bytes, for the command to take over: the handle is used up whatever the command does.
+        auto bytes = page_message.handle ? window.byte_transfers().take(*page_message.handle)
+                                         : Result<std::vector<uint8_t>>(std::vector<uint8_t>{});
+        if (!bytes.ok()) {
+            answer->reject(invalid_arguments_text(command->name, bytes_key, bytes.error()));
+            return;
+        }
+        const CommandInput input{command->arguments, bytes_key, page_message.handle ? &bytes.value() : nullptr};
         run_page_command(shell, window, *command, input, answer);
     } catch (const std::bad_alloc&) {
         // Nothing may leave the handler: the page learns why, and the program goes on.
@@ -225,6 +238,14 @@ void handle_page_message(ShellState& shell, ShellWindow& window, JSCValue* messa
             answer->reject(out_of_memory_text(answer->command()));
         } else {
             webkit_script_message_reply_return_error_message(reply, out_of_memory_text("the command").c_str());
+        }
+    } catch (...) {
+        // Nor may any other exception.
+        const std::string text = unexpected_failure_text(answer ? answer->command() : "the command", exception_cause());
+        if (answer) {
+            answer->reject(text);
+        } else {
+            webkit_script_message_reply_return_error_message(reply, text.c_str());
         }
     }
 }

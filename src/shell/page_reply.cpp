@@ -1,6 +1,5 @@
 #include "shell/page_reply.h"
 
-
 namespace termwick {
 
 PageReply::PageReply(JSCContext* context, WebKitScriptMessageReply* reply, std::string command,
@@ -28,9 +27,9 @@ void PageReply::resolve_bytes(std::vector<uint8_t> bytes) {
         return;
     }
     const double size = static_cast<double>(bytes.size());
-    const double transfer = static_cast<double>(transfers_->stage(std::move(bytes)));
+    const double handle = static_cast<double>(transfers_->hold(std::move(bytes)));
     JSCValue* answer = jsc_value_new_object(context_, nullptr, nullptr);
-    for (const auto& [name, number] : {std::pair{"transfer", transfer}, std::pair{"size", size}}) {
+    for (const auto& [name, number] : {std::pair{"handle", handle}, std::pair{"size", size}}) {
         JSCValue* value = jsc_value_new_number(context_, number);
         jsc_value_object_set_property(answer, name, value);
         g_object_unref(value);

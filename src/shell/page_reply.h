@@ -15,14 +15,14 @@ namespace termwick {
 // Answers a page's pending message once; a reply dropped unanswered rejects the call.
 class PageReply : public CommandAnswer {
 public:
-    // Byte answers wait in `transfers` for the page to fetch them.
+    // Byte answers are held in `transfers` for the page, which gets their handle.
     PageReply(JSCContext* context, WebKitScriptMessageReply* reply, std::string command, ByteTransfers* transfers);
     PageReply(const PageReply&) = delete;
     PageReply& operator=(const PageReply&) = delete;
     ~PageReply() override;
 
     void resolve(std::string json) override;
-    // As {transfer, size}: the bytes wait under that number for the page to fetch them in pieces.
+    // As {handle, size}: the bytes stay held in the shell under the handle.
     void resolve_bytes(std::vector<uint8_t> bytes) override;
     void reject(std::string text) override;
     bool answered() const { return reply_ == nullptr; }

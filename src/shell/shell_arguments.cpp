@@ -53,13 +53,14 @@ std::optional<std::optional<std::string>> ShellArguments::optional_text(std::str
     return std::optional<std::string>{value->get<std::string>()};
 }
 
-std::optional<double> ShellArguments::number(std::string_view key, double fallback) {
+std::optional<double> ShellArguments::number(std::string_view key, double fallback, double largest) {
     const auto* value = find(key);
     if (value == nullptr || value->is_null()) {
         return fallback;
     }
-    if (!value->is_number() || value->get<double>() < 0) {
-        refuse(key, "expected a number, not negative");
+    // Written so that a value that is not a number in range fails it, infinity included.
+    if (!value->is_number() || !(value->get<double>() >= 0 && value->get<double>() <= largest)) {
+        refuse(key, "expected a number from 0 to " + std::to_string(static_cast<long long>(largest)));
         return std::nullopt;
     }
     return value->get<double>();

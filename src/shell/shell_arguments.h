@@ -23,7 +23,8 @@ public:
     std::optional<std::string> text(std::string_view key);
     // A string or null (or absent) for nothing; wrapped once more for the failure.
     std::optional<std::optional<std::string>> optional_text(std::string_view key);
-    std::optional<double> number(std::string_view key, double fallback);
+    // A number from 0 to `largest`; null or an absent key give the fallback.
+    std::optional<double> number(std::string_view key, double fallback, double largest);
     std::optional<bool> flag(std::string_view key, bool fallback);
     // The raw bytes beside the text, or the key's JSON array read without a JSON value per byte;
     // valid while these arguments are.

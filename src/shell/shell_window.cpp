@@ -71,6 +71,7 @@ ShellWindow::ShellWindow(ShellState& shell, const WindowConfig& config) : shell_
     g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
     g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     keep_window_position_current(window_);
     GtkWidget* content = gtk_overlay_new();
@@ -136,6 +137,13 @@ gboolean ShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* dec
 gboolean ShellWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult*,
                                       gpointer) {
     return keep_editing_items(menu) ? FALSE : TRUE;
+}
+
+// A new document has no handles: what the page before it held is abandoned.
+void ShellWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        static_cast<ShellWindow*>(self)->byte_transfers_.clear();
+    }
 }
 
 // Runs before the web view's own handler, which hands the page the drop without its files.

@@ -42,7 +42,7 @@ public:
 
     void show();
 
-    // Bytes on their way between this window's page and the shell.
+    // Bytes that this window's page holds by handle.
     ByteTransfers& byte_transfers() { return byte_transfers_; }
 
 private:
@@ -57,6 +57,7 @@ private:
                                       gpointer self);
     static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self);
     static gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
 
     ShellState& shell_;

@@ -12,6 +12,12 @@ Result<WebKitWebContext*> make_web_context(const EmbeddedFiles& files) {
         return Failure{"no per-user data folder: the home folder is unknown"};
     }
     const std::string cache_folder = std::string(g_get_user_cache_dir()) + "/" + std::string(kAppIdentifier);
+    // The engine would make missing folders with the process's umask; saved servers live there.
+    for (const std::string& folder : {*data_folder, cache_folder}) {
+        if (Status made = make_private_folder(folder); !made.ok()) {
+            return Failure{made.error()};
+        }
+    }
     WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
         "base-data-directory", data_folder->c_str(), "base-cache-directory", cache_folder.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(data);

@@ -13,6 +13,9 @@
 namespace termwick {
 namespace {
 
+// Logical pixels: X sizes are 16-bit, and GTK takes them as int.
+constexpr double kLargestWindowSize = 32767;
+
 bool is_valid_label(std::string_view label) {
     return !label.empty() && std::ranges::all_of(label, [](unsigned char c) {
         return std::isalnum(c) != 0 || c == '-' || c == '/' || c == ':' || c == '_';
@@ -44,7 +47,7 @@ void create_window(const ShellInput& arguments, ShellCall& call) {
     for (const auto& [key, value] : {NumberOption{"width", &config.width}, NumberOption{"height", &config.height},
                                      NumberOption{"minWidth", &config.min_width},
                                      NumberOption{"minHeight", &config.min_height}}) {
-        const auto number = take.number(key, *value);
+        const auto number = take.number(key, *value, kLargestWindowSize);
         if (!number) {
             return;
         }

@@ -2,6 +2,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/system_error.h"
+#include "ssh/known_hosts_line.h"
 #include "ssh/library_error.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
 #include <memory>
 #include <mutex>
 
@@ -42,19 +44,6 @@ std::string store_name(const std::string& host, uint16_t port) {
     return port == kStandardPort ? host : "[" + host + "]:" + std::to_string(port);
 }
 
-// Creates the folder and its missing parents, private to the user.
-Status make_folders(const std::string& folder) {
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            return Failure{"cannot create the folder " + part + ": " + system_error_text(errno)};
-        }
-        if (slash == std::string::npos) {
-            return {};
-        }
-    }
-}
-
 Status load(LIBSSH2_KNOWNHOSTS* hosts, const std::string& path) {
     struct stat info{};
     if (::stat(path.c_str(), &info) != 0) {
@@ -66,10 +55,31 @@ Status load(LIBSSH2_KNOWNHOSTS* hosts, const std::string& path) {
     if (!S_ISREG(info.st_mode)) {
         return Failure{"cannot read the known-hosts store " + path + ": it is not a file"};
     }
-    if (libssh2_knownhost_readfile(hosts, path.c_str(), LIBSSH2_KNOWNHOST_FILE_OPENSSH) < 0) {
-        return Failure{"cannot read the known-hosts store " + path + ": it is not in the known-hosts format"};
+    std::ifstream file(path);
+    if (!file) {
+        return Failure{"cannot read the known-hosts store " + path + ": " + system_error_text(errno)};
+    }
+    // Line by line: the library's own reader stops at the first line it cannot take. Such a line
+    // (torn by a crash, or in a form another program wrote) is left on disk and never matches.
+    for (std::string line; std::getline(file, line);) {
+        if (line.ends_with('\r')) {
+            line.pop_back();
+        }
+        if (is_whole_host_entry(line)) {
+            libssh2_knownhost_readline(hosts, line.c_str(), line.size(), LIBSSH2_KNOWNHOST_FILE_OPENSSH);
+        }
     }
     return {};
+}
+
+// Whether the file ends in a line break (or is empty), so that a new line starts a line of its own.
+bool ends_with_line_break(int fd) {
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || info.st_size == 0) {
+        return true;
+    }
+    char last = '\n';
+    return ::pread(fd, &last, 1, info.st_size - 1) != 1 || last == '\n';
 }
 
 // Appends one entry as a line, so that the rest of the file stays as it is.
@@ -86,12 +96,15 @@ Status append(LIBSSH2_KNOWNHOSTS* hosts, libssh2_knownhost* entry, const std::st
     }
     line.resize(length);
     const std::string folder = path.substr(0, path.rfind('/'));
-    if (Status made = make_folders(folder); !made.ok()) {
+    if (Status made = make_private_folder(folder); !made.ok()) {
         return made;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         return Failure{"cannot write the known-hosts store " + path + ": " + system_error_text(errno)};
+    }
+    if (!ends_with_line_break(fd)) {
+        line.insert(0, 1, '\n');
     }
     const ssize_t written = ::write(fd, line.data(), line.size());
     const int write_errno = errno;

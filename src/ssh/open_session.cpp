@@ -87,7 +87,7 @@ Result<SessionHandle> open_ssh_session(const std::string& host, uint16_t port, c
         return Failure{"Failed to connect: the host name contains a 0 byte"};
     }
     const std::string address = host + ":" + std::to_string(port);
-    auto socket = connect_tcp(address);
+    auto socket = connect_tcp(address, kServerWaitLimit);
     if (!socket.ok()) {
         return Failure{"Failed to connect: " + socket.error()};
     }

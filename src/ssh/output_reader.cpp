@@ -1,6 +1,7 @@
 #include "ssh/output_reader.h"
 
 #include "common/byte_array_json.h"
+#include "common/exception_cause.h"
 #include "ssh/pending_output.h"
 
 #include <chrono>
@@ -65,13 +66,18 @@ void ssh_reader_loop(std::shared_ptr<SshConnectionTable> table, std::string id, 
     // Reused from pass to pass: only the bytes a read returns are ever looked at.
     std::vector<uint8_t> buffer(kReadBufferBytes);
     const auto pending = std::make_shared<PendingOutput>();
-    for (;;) {
-        // No lock is held: while the pages take nothing, the output waits at the server.
-        pending->wait_below(kPendingLimitBytes);
-        if (run_pass(*table, id, data_event, *shell, buffer, *pending) == PassOutcome::kEnd) {
-            break;
+    try {
+        for (;;) {
+            // No lock is held: while the pages take nothing, the output waits at the server.
+            pending->wait_below(kPendingLimitBytes);
+            if (run_pass(*table, id, data_event, *shell, buffer, *pending) == PassOutcome::kEnd) {
+                break;
+            }
+            std::this_thread::sleep_for(kPassInterval);
         }
-        std::this_thread::sleep_for(kPassInterval);
+    } catch (...) {
+        // The connection ends as on a read error; the process goes on.
+        std::fprintf(stderr, "the output reader of %s stopped: %s\n", id.c_str(), exception_cause().c_str());
     }
     shell->emit("ssh-closed-" + id, "null");
 }

@@ -84,6 +84,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ssh_resize", R"({"connectionId":"x","cols":4294967296,"rows":24})", "cols"},
         RefusedCase{"ssh_resize", R"({"connectionId":"x","cols":80,"rows":-24})", "rows"},
         RefusedCase{"ssh_resize", R"({"connectionId":"x","cols":18446744073709551616,"rows":24})", "cols"},
+        RefusedCase{"ssh_resize", R"({"connectionId":"x","cols":1e300,"rows":24})", "cols"},
+        RefusedCase{"ssh_resize", R"({"connectionId":"x","cols":80,"rows":-1e300})", "rows"},
+        RefusedCase{"ssh_resize", R"({"connectionId":"x","cols":1e400,"rows":24})", "cols"},
+        RefusedCase{"ssh_resize", R"({"connectionId":"x","cols":80.5,"rows":24})", "cols"},
+        RefusedCase{"ssh_resize", R"({"connectionId":"x","cols":80,"rows":-1})", "rows"},
+        RefusedCase{"ssh_resize", R"({"connectionId":"x","cols":NaN,"rows":24})", "cols"},
         // lists of bytes
         RefusedCase{"ssh_write", R"({"connectionId":"x","data":[256]})", "data"},
         RefusedCase{"ssh_write", R"({"connectionId":"x","data":[1,-1]})", "data"},

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 
 namespace termwick {
 namespace {
@@ -184,14 +185,20 @@ TEST(FileContentsOnScriptedServer, FailedReadsAndWritesGiveTheMessageAlone) {
     EXPECT_TRUE(sftp_table_disconnect(table, "scripted-io").ok());
 }
 
-TEST(FileContentsOnScriptedServer, AnAnnouncedSizeBeyondMemoryIsOnlyAHint) {
-    for (unsigned long long size : {18446744073709551615ull, 9223372036854775808ull}) {
-        testing::ScriptedSftpServer server(nlohmann::json{{"fstat_size", size}});
+TEST(FileContentsOnScriptedServer, AListedSizeBeyondTheBoundIsRefusedBeforeAnyRead) {
+    constexpr uint64_t kBound = 1'000'000;
+    for (unsigned long long size : {18446744073709551615ull, 9223372036854775808ull, kBound + 1ull}) {
+        testing::ScriptedSftpServer server(nlohmann::json{{"fstat_size", size}, {"file_hex", testing::hex("ab")}});
         SftpConnectionTable table;
         testing::connect_to_scripted_server(table, "huge", server.port());
-        auto read = sftp_table_read_file(table, "huge", "/f");
-        ASSERT_TRUE(read.ok()) << read.error();
-        EXPECT_EQ(read.value().content, "");
+        EXPECT_EQ(sftp_table_read_file(table, "huge", "/f", kBound).error(),
+                  "Failed to read file: the file is larger than 1000000 bytes")
+            << size;
+        EXPECT_EQ(sftp_table_download(table, "huge", "/f", kBound).error(),
+                  "Failed to read file: the file is larger than 1000000 bytes")
+            << size;
+        const auto requests = server.requests();
+        EXPECT_EQ(std::count(requests.begin(), requests.end(), "read"), 0) << size;
         EXPECT_TRUE(sftp_table_disconnect(table, "huge").ok());
     }
 }
@@ -245,7 +252,7 @@ TEST(FileContentsOnScriptedServer, AnAnnouncedSizeTakesNoMemoryBeyondTheBytesTha
     testing::connect_to_scripted_server(table, "announced", server.port());
     testing::reset_peak_memory();
     const long before = testing::status_kib("VmHWM");
-    auto downloaded = sftp_table_download(table, "announced", "/f");
+    auto downloaded = sftp_table_download(table, "announced", "/f", kAnnounced);
     ASSERT_TRUE(downloaded.ok()) << downloaded.error();
     EXPECT_EQ(std::string(downloaded.value().begin(), downloaded.value().end()), "ten bytes!");
     // The thread sanitizer's shadow of the reserved address space counts as resident.

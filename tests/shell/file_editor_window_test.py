@@ -14,6 +14,9 @@ import uuid
 
 from main_window import Login, MainWindow
 from shell_fixture import start_desktop, stop_desktop, wait_until
+
+# The editor's bound: the characters Monaco hands out whole, three bytes to four characters.
+EDITOR_MAX_FILE_BYTES = 256 * 1024 * 1024 // 4 * 3
 from sshd_fixture import SshServer
 
 PROGRAM, X_HELPER, SSHD_FIXTURE, OUTPUT = sys.argv[1:5]
@@ -85,6 +88,13 @@ class EditorJourneyTest(unittest.TestCase):
             os.chown(path, account.pw_uid, account.pw_gid)
             cls.created.append(path)
             cls.names[key] = name
+        # Listed larger than the editor takes, without a byte on the disk.
+        cls.names["huge"] = f"editor-{uuid.uuid4().hex[:8]}.log"
+        huge = os.path.join(cls.home, cls.names["huge"])
+        with open(huge, "wb") as file:
+            file.truncate(EDITOR_MAX_FILE_BYTES + 1)
+        os.chown(huge, account.pw_uid, account.pw_gid)
+        cls.created.append(huge)
         cls.window = MainWindow(driver.url, PROGRAM, X_HELPER, environment.env)
         cls.window.run(RECORD_REQUESTS)
         cls.window.connect(server, Login.by_password(server.password))
@@ -138,6 +148,43 @@ class EditorJourneyTest(unittest.TestCase):
         wait_until(lambda: questions_shown() == 1, "the native question")
         x_key(chord)
         wait_until(lambda: questions_shown() == 0, "the question to close")
+
+    def double_click_row(self, name):
+        wait_until(lambda: self.window.run("""
+            const row = [...document.querySelectorAll('.file-item')]
+                .find(row => row.querySelector('.file-name')?.textContent === arguments[0]);
+            row?.dispatchEvent(new MouseEvent('dblclick', { bubbles: true }));
+            return row !== undefined""", name), f"{name} in the listing")
+
+    def load_failure(self):
+        wait_until(lambda: self.window.exists(".file-editor-error-full"), "the editor's load failure")
+        return self.window.text(".file-editor-error-full p:nth-of-type(2)")
+
+    def test_a_device_or_a_file_too_large_for_the_editor_is_refused_and_the_program_goes_on(self):
+        for theme in ("dark", "light"):
+            self.window.use_theme(theme)
+            self.double_click_row(self.names["huge"])
+            self.assertEqual(self.load_failure(), f"Failed to read file: {self.names['huge']} is too large for the "
+                                                  "editor (192 MB; it opens files of up to 192 MB)")
+            self.window.screenshot(OUTPUT, f"file-editor-too-large-{theme}")
+            self.close_unmodified()
+        self.window.use_theme("dark")
+
+        # /dev/zero never ends: it is refused as a device before it is read.
+        for _ in range(self.home.count("/")):
+            self.window.click(".fe-nav-btn[aria-label=Up]")
+            wait_until(lambda: not self.window.exists(".fe-loading"), "the listing")
+        wait_until(lambda: self.window.text(".fe-path") == "/", "the root")
+        self.double_click_row("dev")
+        wait_until(lambda: self.window.text(".fe-path") == "/dev", "/dev")
+        self.double_click_row("zero")
+        self.assertEqual(self.load_failure(), "Failed to read file: zero is not a regular file")
+        self.close_unmodified()
+
+        # The explorer starts again at home, and a file opens as ever.
+        self.open_in_editor(self.names["notes"])
+        wait_until(lambda: "first line" in (self.editor_text() or ""), "the file's text")
+        self.close_unmodified()
 
     def test_the_code_editor_runs_from_the_embedded_files_only(self):
         self.open_in_editor(self.names["typed"])

@@ -8,6 +8,7 @@ import pwd
 import shutil
 import subprocess
 import sys
+import time
 import unittest
 
 from shell_fixture import ENTER, Session, WebDriverError, start_desktop, stop_desktop, wait_until
@@ -22,8 +23,14 @@ KEYSYMS = {"/": "slash", ".": "period", "-": "minus"}
 
 
 def setUpModule():
-    global display, environment, driver, server, remote_home
+    global display, environment, driver, server, remote_home, downloads
     display, environment, driver = start_desktop()
+    # The save dialog opens in the user's download folder.
+    downloads = os.path.join(environment.folder, "Downloads")
+    os.makedirs(downloads)
+    os.makedirs(environment.env["XDG_CONFIG_HOME"], exist_ok=True)
+    with open(os.path.join(environment.env["XDG_CONFIG_HOME"], "user-dirs.dirs"), "w") as user_dirs:
+        user_dirs.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')
     server = SshServer(SSHD_FIXTURE)
     remote_home = pwd.getpwnam(server.user).pw_dir
 
@@ -274,30 +281,38 @@ class ExplorerWindowTest(unittest.TestCase):
         self.assertEqual(window.run("return document.querySelector('input[type=file]').value"), "")
         self.assertIsNone(window.error())
 
-    def test_a_native_drop_uploads_the_files_and_names_a_dropped_folder(self):
+    def test_a_native_drop_uploads_the_files_and_names_a_dropped_folder_or_named_pipe(self):
         window = self.window
         window.open_folder(os.path.basename(self.work))
-        first, folder, last = (os.path.join(self.local, name) for name in ("first.txt", "photos", "last.bin"))
-        with open(first, "wb") as local:
-            local.write(b"dropped\n")
-        os.mkdir(folder)
-        with open(last, "wb") as local:
-            local.write(bytes(range(256)) * 100)
+        # Only regular files are read: a named pipe would block the window for ever.
+        cases = [("photos", os.mkdir, "Cannot upload photos: folders cannot be uploaded, only files"),
+                 ("pipe", os.mkfifo, "Cannot upload pipe: it is a named pipe; only regular files can be uploaded")]
+        for number, (name, make, text) in enumerate(cases):
+            with self.subTest(name):
+                first, other, last = (os.path.join(self.local, name)
+                                      for name in (f"first{number}.txt", name, f"last{number}.bin"))
+                with open(first, "wb") as local:
+                    local.write(b"dropped\n")
+                make(other)
+                with open(last, "wb") as local:
+                    local.write(bytes(range(256)) * 100)
 
-        rect = window.session.rect()
-        target = window.run("const r = document.querySelector('.file-list').getBoundingClientRect();"
-                            "return [r.x + r.width / 2, r.y + r.height / 2]")
-        dropped = subprocess.run([DRAG_SOURCE, str(int(rect["x"] + target[0])), str(int(rect["y"] + target[1])),
-                                  first, folder, last], env=environment.env, capture_output=True, text=True,
-                                 timeout=30)
-        self.assertEqual(dropped.stdout.strip(), "dropped", dropped.stderr)
-        wait_until(lambda: sorted(window.names()) == ["first.txt", "last.bin"], "the dropped files")
-        wait_until(lambda: window.error() is not None, "the folder's failure text")
-        self.assertEqual(window.error(), "Cannot upload photos: folders cannot be uploaded, only files")
-        self.assertFalse(window.exists(".fe-drop-overlay"))
-        for name in ("first.txt", "last.bin"):
-            with open(os.path.join(self.local, name), "rb") as local, open(os.path.join(self.work, name), "rb") as remote:
-                self.assertEqual(remote.read(), local.read(), name)
+                rect = window.session.rect()
+                target = window.run("const r = document.querySelector('.file-list').getBoundingClientRect();"
+                                    "return [r.x + r.width / 2, r.y + r.height / 2]")
+                dropped = subprocess.run([DRAG_SOURCE, str(int(rect["x"] + target[0])),
+                                          str(int(rect["y"] + target[1])), first, other, last],
+                                         env=environment.env, capture_output=True, text=True, timeout=30)
+                self.assertEqual(dropped.stdout.strip(), "dropped", dropped.stderr)
+                uploaded = [os.path.basename(first), os.path.basename(last)]
+                wait_until(lambda: set(uploaded) <= set(window.names()), "the dropped files")
+                wait_until(lambda: window.error() == text, "the item's failure text")
+                self.assertNotIn(name, window.names())
+                self.assertFalse(window.exists(".fe-drop-overlay"))
+                for uploaded_name in uploaded:
+                    with open(os.path.join(self.local, uploaded_name), "rb") as local, \
+                            open(os.path.join(self.work, uploaded_name), "rb") as remote:
+                        self.assertEqual(remote.read(), local.read(), uploaded_name)
         window.screenshot("explorer-window-after-drop")
 
     def test_downloads_to_the_path_chosen_in_the_save_dialog(self):
@@ -322,6 +337,33 @@ class ExplorerWindowTest(unittest.TestCase):
             self.assertIsNone(window.error())
         finally:
             shutil.rmtree(os.path.dirname(chosen), ignore_errors=True)
+
+
+    def test_a_download_lands_in_the_download_folder_and_replaces_a_file_only_when_asked(self):
+        window = self.window
+        name = ".profile-copy"
+        saved = os.path.join(downloads, name)
+        self.addCleanup(lambda: os.path.exists(saved) and os.remove(saved))
+        open(os.path.join(self.work, name), "wb").close()
+        window.open_folder(os.path.basename(self.work))
+        for contents in (b"first\n", b"second\n"):
+            with open(os.path.join(self.work, name), "wb") as remote:
+                remote.write(contents)
+            window.menu(name)
+            window.choose("Download")
+            wait_until(lambda: subprocess.run([X_HELPER, "frame", "Save file"], env=environment.env,
+                                              capture_output=True).returncode == 0, "the save dialog")
+            x_helper("key", "Return")
+            if contents == b"second\n":
+                # The file is there already: the dialog asks before replacing it.
+                time.sleep(1)
+                self.assertEqual(subprocess.run([X_HELPER, "frame", "Save file"], env=environment.env,
+                                                capture_output=True).returncode, 0, "the save dialog is still open")
+                with open(saved, "rb") as local:
+                    self.assertEqual(local.read(), b"first\n")
+                x_helper("key", "Return")
+            wait_until(lambda: os.path.exists(saved) and open(saved, "rb").read() == contents, "the downloaded file")
+        self.assertIsNone(window.error())
 
 
 def type_into_field(main_window, selector, text):

@@ -49,6 +49,7 @@ class MainWindowTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.environment = ProgramEnvironment(display)
+        cls.environment.record_opened_addresses()
         cls.driver = Driver(cls.environment)
 
     @classmethod
@@ -300,6 +301,114 @@ class MainWindowTest(unittest.TestCase):
                     clipboard.wait(timeout=20)
                     clipboard.stdout.close()
                 window.wait_for_prompt()
+
+    def click_text(self, text, row_text=None):
+        """Moves the pointer onto the first letter of text in the terminal shown (in the row that
+        is row_text, if given), lets the page see it there and clicks."""
+        point = self.window.run(_VIEW_POINT, text, row_text)
+        self.assertIsNotNone(point, f"{text!r} on the screen")
+        rect = self.window.session.rect()
+        x, y = str(int(rect["x"] + point[0])), str(int(rect["y"] + point[1]))
+        self.x_helper("move", x, y)
+        self.window.next_frame()
+        time.sleep(0.3)
+        self.x_helper("click", x, y)
+
+    def question_boxes(self):
+        """The native questions shown: windows titled like the main window, besides it."""
+        return int(self.x_helper("count", "Termwick")) - 1
+
+    def test_links_in_the_output_open_in_the_systems_browser(self):
+        window = self.window
+        window.connect(server, self.password())
+        address = "https://127.0.0.1:9/terminal-link?from=output"
+        opened_before = self.environment.opened_addresses()
+        self.assertEqual(window.command(f"printf 'see {address} here\\n'"), [f"see {address} here"])
+        self.click_text("https://", f"see {address} here")
+        wait_until(lambda: self.environment.opened_addresses() == opened_before + [address],
+                   "the link at the system's handler")
+
+        # A link the server marks (OSC 8) asks first; the answer is awaited, and no opens nothing.
+        marked = "https://127.0.0.1:9/marked-link"
+        self.assertEqual(window.command(f"printf '\\033]8;;{marked}\\033\\\\marked words\\033]8;;\\033\\\\\\n'"),
+                         ["marked words"])
+        for key, opened in (("Escape", [address]), ("Alt_L+y", [address, marked])):
+            opened = opened_before + opened
+            with self.subTest(answer=key):
+                self.click_text("marked words", "marked words")
+                wait_until(lambda: self.question_boxes() == 1, "the question")
+                self.x_helper("key", key)
+                wait_until(lambda: self.question_boxes() == 0, "the question to close")
+                time.sleep(0.5)
+                self.assertEqual(self.environment.opened_addresses(), opened)
+
+    def test_an_emoji_takes_two_cells(self):
+        window = self.window
+        window.connect(server, self.password())
+        # Each row: two cells of text, then a bar; the bars line up when the emoji takes two.
+        self.assertEqual(window.command("printf '\\360\\237\\230\\200|\\nab|\\n\\342\\234\\223 |\\n'"),
+                         ["\U0001F600|", "ab|", "\u2713 |"])
+        bars = [window.run(_VIEW_POINT, "|", row) for row in ("\U0001F600|", "ab|", "\u2713 |")]
+        self.assertTrue(all(bars), bars)
+        self.assertEqual(len({round(x) for x, _ in bars}), 1, bars)
+        for theme in ("dark", "light"):
+            window.use_theme(theme)
+            window.screenshot(OUTPUT, f"main-{theme}-terminal-emoji")
+
+    def test_a_full_reset_shows_a_hidden_cursor(self):
+        window = self.window
+        window.connect(server, self.password())
+        cursor_shown = lambda: window.exists(".terminal-container .xterm-rows .xterm-cursor")
+        wait_until(cursor_shown, "the cursor")
+        window.command("printf '\\033[?25l'")
+        wait_until(lambda: not cursor_shown(), "the cursor hidden")
+        window.type("printf '\\033c'" + ENTER)
+        window.wait_for_rows(lambda rows: [r for r in rows if r] == ["$"], "the prompt alone on a reset screen")
+        wait_until(cursor_shown, "the cursor shown after the reset")
+
+    def test_about_links_that_the_build_leaves_unset_are_refused_and_logged(self):
+        window = self.window
+        opened_before = self.environment.opened_addresses()
+        window.run("""window.loggedErrors = [];
+            const log = console.error;
+            console.error = (...args) => { window.loggedErrors.push(args.map(String)); log(...args); };
+            return null""")
+        window.click(".sidebar-settings-btn")
+        failures = {"telegram": "Failed to open Telegram link:", "donate": "Failed to open donate link:"}
+        for button, failure in failures.items():
+            with self.subTest(button):
+                window.click(f".settings-link-btn.{button}")
+                wait_until(lambda: window.run("return window.loggedErrors.length"), "the logged failure")
+                [[logged, cause]] = window.run("return window.loggedErrors.splice(0)")
+                self.assertEqual(logged, failure)
+                self.assertIn("outside the link scope", cause)
+                self.assertTrue(window.exists(".settings-dialog"))
+        self.assertEqual(self.environment.opened_addresses(), opened_before)
+
+
+# Where the page shows text: the middle of its first letter in the terminal shown, in the row
+# whose text is arguments[1] (any row if null), in the page's coordinates; null when not shown.
+_VIEW_POINT = """
+    const view = [...document.querySelectorAll('.terminal-container .xterm')]
+        .find(v => v.offsetParent !== null);
+    for (const row of view.querySelectorAll('.xterm-rows > div')) {
+        const rowText = row.textContent.replace(/\\u00a0/g, ' ').trimEnd();
+        if (arguments[1] !== null && rowText !== arguments[1]) continue;
+        const nodes = [];
+        const walker = document.createTreeWalker(row, NodeFilter.SHOW_TEXT);
+        for (let node = walker.nextNode(); node; node = walker.nextNode()) nodes.push(node);
+        let at = nodes.map(node => node.data).join('').replace(/\\u00a0/g, ' ').indexOf(arguments[0]);
+        if (at < 0) continue;
+        const node = nodes.find(node => at < node.data.length || (at -= node.data.length, false));
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + [...arguments[0]][0].length);
+        const box = range.getBoundingClientRect();
+        return [box.left + box.width / 2, box.top + box.height / 2];
+    }
+    return null;
+"""
+
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1] + sys.argv[5:], verbosity=2)

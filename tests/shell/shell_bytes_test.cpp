@@ -1,4 +1,4 @@
-// Bytes between a page and the shell in pieces, and the dropped-file hand-off's answer.
+// Bytes held for a page under handles, and the dropped-file hand-off's answer.
 #include "shell/byte_transfers.h"
 #include "shell/dropped_files.h"
 
@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <fstream>
 #include <string>
 
@@ -27,34 +30,49 @@ std::string base64_of(const std::vector<uint8_t>& bytes, std::size_t from, std::
     return base64_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()) + from, count));
 }
 
-// Everything the pieces fetched from a staged answer hold, in order.
-std::vector<uint8_t> fetch_all(ByteTransfers& transfers, uint64_t staged, int& pieces) {
+// Everything the pieces read from held bytes give, in order, until the handle is used up.
+std::vector<uint8_t> read_all(ByteTransfers& transfers, uint64_t handle, int& pieces) {
     std::vector<uint8_t> gathered;
-    while (auto piece = transfers.next_piece(staged)) {
+    for (auto piece = transfers.next_piece(handle); piece.ok(); piece = transfers.next_piece(handle)) {
         ++pieces;
-        const std::string bytes = base64_decode(*piece).value();
+        const std::string bytes = base64_decode(piece.value()).value();
         gathered.insert(gathered.end(), bytes.begin(), bytes.end());
     }
     return gathered;
 }
 
-TEST(ByteTransfers, PiecesFromThePageGatherPerTransferInOrder) {
+std::vector<uint8_t> read_all(ByteTransfers& transfers, uint64_t handle) {
+    int pieces = 0;
+    return read_all(transfers, handle, pieces);
+}
+
+TEST(ByteTransfers, PiecesFromThePageGatherUnderTheirHandleInOrder) {
     ByteTransfers transfers;
     const auto first = pattern(3 * 256);
     const auto second = pattern(5);
-    ASSERT_TRUE(transfers.append(7, first.size(), base64_of(first, 0, 300)).ok());
-    ASSERT_TRUE(transfers.append(8, second.size(), base64_of(second, 0, 5)).ok());
-    ASSERT_TRUE(transfers.append(7, first.size(), base64_of(first, 300, first.size() - 300)).ok());
-    EXPECT_EQ(transfers.take(7), first);
-    EXPECT_EQ(transfers.take(7), std::vector<uint8_t>{}) << "a transfer is handed out once";
-    EXPECT_EQ(transfers.take(8), second);
+    const uint64_t one = transfers.open(first.size()).value();
+    const uint64_t two = transfers.open(second.size()).value();
+    ASSERT_TRUE(transfers.append(one, base64_of(first, 0, 300)).ok());
+    EXPECT_EQ(transfers.take(one).error(), "the bytes of handle " + std::to_string(one) + " have not all arrived");
+    ASSERT_TRUE(transfers.append(two, base64_of(second, 0, 5)).ok());
+    ASSERT_TRUE(transfers.append(one, base64_of(first, 300, first.size() - 300)).ok());
+    EXPECT_EQ(transfers.take(one).value(), first);
+    EXPECT_EQ(transfers.take(two).value(), second);
+    EXPECT_EQ(transfers.open(0).value(), 0u) << "no bytes need no handle";
+    EXPECT_EQ(transfers.take(0).value(), std::vector<uint8_t>{});
 
-    const auto refused = transfers.append(9, 4, "AQI");
-    ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error().rfind("invalid bytes: ", 0), 0u) << refused.error();
+    // A refused piece lets the whole transfer go.
+    for (const auto& [piece, text] : {std::pair{std::string("AQI"), std::string("invalid bytes: ")},
+                                      std::pair{base64_of(pattern(5), 0, 5), std::string("invalid bytes: more than")}}) {
+        const uint64_t handle = transfers.open(4).value();
+        const auto refused = transfers.append(handle, piece);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_EQ(refused.error().rfind(text, 0), 0u) << refused.error();
+        EXPECT_FALSE(transfers.take(handle).ok());
+    }
 }
 
-TEST(ByteTransfers, AStagedAnswerGoesOutInPiecesAndIsThenForgotten) {
+TEST(ByteTransfers, HeldBytesGoOutInPiecesAndTheHandleIsThenUsedUp) {
     struct Case {
         std::size_t size;
         int pieces;
@@ -63,17 +81,44 @@ TEST(ByteTransfers, AStagedAnswerGoesOutInPiecesAndIsThenForgotten) {
                          Case{3 * ByteTransfers::kPieceBytes, 3}}) {
         ByteTransfers transfers;
         const auto bytes = pattern(c.size);
-        const uint64_t staged = transfers.stage(bytes);
-        ASSERT_NE(staged, 0u);
+        const uint64_t handle = transfers.hold(bytes);
+        ASSERT_NE(handle, 0u);
         int pieces = 0;
-        EXPECT_EQ(fetch_all(transfers, staged, pieces), bytes) << c.size;
+        EXPECT_EQ(read_all(transfers, handle, pieces), bytes) << c.size;
         EXPECT_EQ(pieces, c.pieces) << c.size;
-        EXPECT_EQ(transfers.next_piece(staged), std::nullopt);
+        EXPECT_FALSE(transfers.next_piece(handle).ok());
     }
     ByteTransfers transfers;
-    EXPECT_EQ(transfers.stage({}), 0u) << "no bytes need no fetching";
-    EXPECT_NE(transfers.stage({1}), transfers.stage({2}));
-    EXPECT_EQ(transfers.next_piece(99), std::nullopt);
+    EXPECT_EQ(transfers.hold({}), 0u) << "no bytes need no handle";
+    EXPECT_NE(transfers.hold({1}), transfers.hold({2}));
+}
+
+TEST(ByteTransfers, AHandleThisWindowDoesNotHoldIsRefusedWithItsReason) {
+    ByteTransfers window;
+    ByteTransfers other_window;
+    const uint64_t used = window.hold({1, 2});
+    ASSERT_TRUE(window.take(used).ok());
+    const uint64_t released = window.hold({3});
+    window.release(released);
+    const uint64_t cleared = window.hold({4});
+    window.clear();
+    const uint64_t others = other_window.hold({5});
+    const std::string not_held = " are not held for this window: used up, released, or another window's";
+    for (const uint64_t handle : {used, released, cleared, others}) {
+        EXPECT_EQ(window.take(handle).error(), "the bytes of handle " + std::to_string(handle) + not_held);
+        EXPECT_EQ(window.next_piece(handle).error(), "the bytes of handle " + std::to_string(handle) + not_held);
+    }
+    EXPECT_EQ(window.take(1'000'000'000).error(), "no bytes were ever held under handle 1000000000");
+    EXPECT_EQ(other_window.take(others).value(), std::vector<uint8_t>{5});
+}
+
+TEST(ByteTransfers, ASizeTheMachineCannotHoldIsRefusedBeforeAByteMoves) {
+    ByteTransfers transfers;
+    for (const std::size_t size : {std::size_t{1} << 50, SIZE_MAX}) {
+        const auto opened = transfers.open(size);
+        ASSERT_FALSE(opened.ok()) << size;
+        EXPECT_EQ(opened.error().rfind("Not enough memory for the transfer: it needs ", 0), 0u) << opened.error();
+    }
 }
 
 TEST(DroppedFiles, ArriveWithTheirNamesAndEveryByte) {
@@ -90,30 +135,35 @@ TEST(DroppedFiles, ArriveWithTheirNamesAndEveryByte) {
     ASSERT_EQ(answer.size(), 3u) << files;
     EXPECT_EQ(answer[0]["name"], "all.bin");
     EXPECT_EQ(answer[0]["size"], 256);
-    int pieces = 0;
-    EXPECT_EQ(fetch_all(transfers, answer[0]["transfer"].get<uint64_t>(), pieces), every);
-    EXPECT_EQ(answer[1], nlohmann::json({{"name", "empty"}, {"transfer", 0}, {"size", 0}}));
+    EXPECT_EQ(read_all(transfers, answer[0]["handle"].get<uint64_t>()), every);
+    EXPECT_EQ(answer[1], nlohmann::json({{"name", "empty"}, {"handle", 0}, {"size", 0}}));
     EXPECT_EQ(answer[2]["name"], "caf\xc3\xa9 \xef\xbf\xbd.txt");
-    EXPECT_EQ(fetch_all(transfers, answer[2]["transfer"].get<uint64_t>(), pieces), std::vector<uint8_t>{'x'});
-
+    EXPECT_EQ(read_all(transfers, answer[2]["handle"].get<uint64_t>()), std::vector<uint8_t>{'x'});
 }
 
-TEST(DroppedFiles, AFolderOrAnUnreadableFileIsNamedAndTheOtherFilesStillArrive) {
+// Only regular files are read: a named pipe would block the window for ever, a device would be
+// read without end. Each other item is named with its reason, and the files after it still arrive.
+TEST(DroppedFiles, AnythingButARegularFileIsNamedAndTheOtherFilesStillArrive) {
     const std::string folder = testing::make_temp_folder("dropped");
     std::ofstream(folder + "/first.txt") << "1";
     std::ofstream(folder + "/last.txt") << "22";
+    ASSERT_EQ(mkfifo((folder + "/pipe").c_str(), 0600), 0);
     ByteTransfers transfers;
-    const auto answer = nlohmann::json::parse(
-        read_dropped_files({folder + "/first.txt", folder + "/gone", folder, folder + "/last.txt"}, transfers));
-    ASSERT_EQ(answer.size(), 4u) << answer;
-    int pieces = 0;
+    const auto answer = nlohmann::json::parse(read_dropped_files(
+        {folder + "/first.txt", folder + "/gone", folder, folder + "/pipe", "/dev/zero", folder + "/last.txt"},
+        transfers));
+    ASSERT_EQ(answer.size(), 6u) << answer;
     EXPECT_EQ(answer[0]["name"], "first.txt");
-    EXPECT_EQ(fetch_all(transfers, answer[0]["transfer"].get<uint64_t>(), pieces), std::vector<uint8_t>{'1'});
-    EXPECT_EQ(answer[1]["name"], "gone");
-    EXPECT_EQ(answer[1]["error"], "Failed to open file \u201c" + folder + "/gone\u201d: No such file or directory");
+    EXPECT_EQ(read_all(transfers, answer[0]["handle"].get<uint64_t>()), std::vector<uint8_t>{'1'});
+    EXPECT_EQ(answer[1], nlohmann::json({{"name", "gone"}, {"error", "Cannot upload gone: No such file or directory"}}));
     EXPECT_EQ(answer[2], nlohmann::json({{"name", folder.substr(folder.rfind('/') + 1)}, {"folder", true}}));
-    EXPECT_EQ(answer[3]["name"], "last.txt");
-    EXPECT_EQ(fetch_all(transfers, answer[3]["transfer"].get<uint64_t>(), pieces), (std::vector<uint8_t>{'2', '2'}));
+    EXPECT_EQ(answer[3], nlohmann::json({{"name", "pipe"},
+                                         {"error", "Cannot upload pipe: it is a named pipe; only regular files can be uploaded"}}));
+    EXPECT_EQ(answer[4],
+              nlohmann::json({{"name", "zero"},
+                              {"error", "Cannot upload zero: it is a character device; only regular files can be uploaded"}}));
+    EXPECT_EQ(answer[5]["name"], "last.txt");
+    EXPECT_EQ(read_all(transfers, answer[5]["handle"].get<uint64_t>()), (std::vector<uint8_t>{'2', '2'}));
 }
 
 }  // namespace

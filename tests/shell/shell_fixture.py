@@ -53,6 +53,9 @@ class Display:
             process.wait(timeout=WAIT_SECONDS)
 
 
+_OPENED = "opened-addresses.txt"
+
+
 class ProgramEnvironment:
     """A private home and data folder, shared by the program's runs in one test."""
 
@@ -69,6 +72,35 @@ class ProgramEnvironment:
             "NO_AT_BRIDGE": "1",
         }
         self.env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+
+    def record_opened_addresses(self):
+        """Makes a script that appends each address it is given to a file the system's default
+        handler for the schemes the link opener admits."""
+        script = os.path.join(self.folder, "record-address")
+        with open(script, "w") as out:
+            out.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{os.path.join(self.folder, _OPENED)}"\n')
+        os.chmod(script, 0o755)
+        applications = os.path.join(self.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(applications, exist_ok=True)
+        schemes = ["http", "https", "mailto", "tel"]
+        with open(os.path.join(applications, "termwick-test-recorder.desktop"), "w") as out:
+            out.write("[Desktop Entry]\nType=Application\nName=Address recorder\n"
+                      f"Exec={script} %u\nNoDisplay=true\n"
+                      f"MimeType={''.join(f'x-scheme-handler/{scheme};' for scheme in schemes)}\n")
+        config_home = self.env["XDG_CONFIG_HOME"]
+        os.makedirs(config_home, exist_ok=True)
+        with open(os.path.join(config_home, "mimeapps.list"), "w") as out:
+            out.write("[Default Applications]\n")
+            for scheme in schemes:
+                out.write(f"x-scheme-handler/{scheme}=termwick-test-recorder.desktop\n")
+
+    def opened_addresses(self):
+        """The addresses the system's default handler was given, after record_opened_addresses."""
+        try:
+            with open(os.path.join(self.folder, _OPENED)) as recorded:
+                return recorded.read().splitlines()
+        except FileNotFoundError:
+            return []
 
     def close(self):
         shutil.rmtree(self.folder, ignore_errors=True)

@@ -13,6 +13,7 @@ import urllib.request
 
 from shell_fixture import SCREEN_HEIGHT, SCREEN_WIDTH, WebDriverError, start_desktop, stop_desktop, wait_until
 from sshd_fixture import SshServer
+from process_memory import program_processes, resident_bytes
 
 PROGRAM, X_HELPER, OUTPUT, SSHD_FOR_SCRIPTS = map(os.path.abspath, sys.argv[1:5])
 display = environment = driver = server = None
@@ -21,7 +22,7 @@ display = environment = driver = server = None
 def setUpModule():
     global display, environment, driver, server
     display, environment, driver = start_desktop()
-    install_address_recorder(environment.folder, environment.env["XDG_DATA_HOME"], environment.env["XDG_CONFIG_HOME"])
+    environment.record_opened_addresses()
     server = SshServer(SSHD_FOR_SCRIPTS)
 
 
@@ -100,6 +101,14 @@ class CommandTest(ProgramTest):
             ("SSH_WRITE", {}, False, "command SSH_WRITE not found"),
             ("shell:window.no_such", {}, False, "shell:window.no_such not allowed: not granted by the capability"),
             ("test_fail", {}, False, "invalid args `text` for command `test_fail`: expected a string"),
+            ("test_throw", {"text": "no such thing"}, False, "Unexpected failure in test_throw: no such thing"),
+            ("test_throw", {}, False, "Unexpected failure in test_throw: an exception of no standard type"),
+            ("shell:window.create", {"label": "huge", "url": "/index.html", "width": 1e300}, False,
+             "invalid args `width` for command `shell:window.create`: expected a number from 0 to 32767"),
+            ("shell:window.create", {"label": "huge", "url": "/index.html", "minHeight": -1}, False,
+             "invalid args `minHeight` for command `shell:window.create`: expected a number from 0 to 32767"),
+            ("shell:window.create", {"label": "huge", "url": "/index.html", "height": 32768}, False,
+             "invalid args `height` for command `shell:window.create`: expected a number from 0 to 32767"),
             ("shell:window.set_focus", {"label": 7}, False,
              "invalid args `label` for command `shell:window.set_focus`: expected a string"),
         ]
@@ -233,8 +242,9 @@ class DialogAndFileTest(ProgramTest):
 
         with open(remote, "wb") as original:
             original.write(every)
+        # Read in the page, the bytes cross once; handed on, they stay in the shell.
         downloaded = self.session.run("""
-            return shellTest.files.sftpDownload('bytes', arguments[0]).then((bytes) => {
+            return shellTest.files.sftpDownload('bytes', arguments[0]).then((held) => held.read()).then((bytes) => {
               window.downloaded = bytes;
               return {isBytes: bytes instanceof Uint8Array, values: Array.from(bytes)};
             });""", remote)
@@ -242,11 +252,104 @@ class DialogAndFileTest(ProgramTest):
 
         chosen = os.path.join(environment.folder, "every-byte.bin")
         self.assertAnswered(self.save_with_return("every-byte.bin"), chosen)
-        self.assertAnswered(self.session.run(
-            "return shellTest.settle(shellTest.shell.writeFile(arguments[0], window.downloaded))", chosen), None)
-        with open(chosen, "rb") as written:
-            self.assertEqual(written.read(), every)
+        for case, data in [("crossing from the page", "window.downloaded"),
+                           ("held in the shell", "await shellTest.files.sftpDownload('bytes', arguments[1])")]:
+            with self.subTest(case):
+                self.assertAnswered(self.session.run(
+                    f"return shellTest.settle((async () => shellTest.shell.writeFile(arguments[0], {data}))())",
+                    chosen, remote), None)
+                with open(chosen, "rb") as written:
+                    self.assertEqual(written.read(), every)
+        up_again = remote + ".again"
+        self.assertAnswered(self.session.run("""
+            return shellTest.settle(shellTest.files.sftpDownload('bytes', arguments[0])
+                .then((held) => shellTest.files.sftpUpload('bytes', arguments[1], held)))""", remote, up_again), None)
+        with open(up_again, "rb") as uploaded:
+            self.assertEqual(uploaded.read(), every)
+        os.remove(up_again)
         os.remove(remote)
+
+    def test_held_bytes_serve_only_their_window_and_once(self):
+        remote = os.path.join(server.home, f"termwick-held-{os.getpid()}")
+        with open(remote, "wb") as original:
+            original.write(b"held")
+        self.addCleanup(os.remove, remote)
+        self.assertAnswered(self.session.call("sftp_connect", server.connect_arguments("held")), None)
+        chosen = os.path.join(environment.folder, "held.bin")
+        self.assertAnswered(self.save_with_return("held.bin"), chosen)
+        download = "window.held = await shellTest.files.sftpDownload('held', arguments[0]); return window.held.handle;"
+        write_held = ("return shellTest.settle(shellTest.shell.writeFile(arguments[0], "
+                      "window.held ?? new shellTest.shell.ShellBytes(arguments[1], 4)))")
+        refused = "invalid args `data` for command `shell:fs.write_file`: "
+        not_held = " are not held for this window: used up, released, or another window's"
+
+        used = self.session.run(f"return (async () => {{ {download} }})()", remote)
+        self.assertAnswered(self.session.run(write_held, chosen), None)
+        self.assertRejected(self.session.run(write_held, chosen), f"{refused}the bytes of handle {used}{not_held}")
+        forged = 2 ** 53 - 1
+        self.assertRejected(self.session.run("window.held = null; " + write_held, chosen, forged),
+                            f"{refused}no bytes were ever held under handle {forged}")
+
+        # Another window's handle is refused there, in a command and in a read, and still serves its own.
+        held = self.session.run(f"return (async () => {{ {download} }})()", remote)
+        main = self.session.current_window()
+        self.open_window("other")
+        self.assertRejected(self.session.run("window.held = null; " + write_held, chosen, held),
+                            f"{refused}the bytes of handle {held}{not_held}")
+        self.assertRejected(self.session.run(
+            "return shellTest.settle(new shellTest.shell.ShellBytes(arguments[0], 4).read())", held),
+            f"the bytes of handle {held}{not_held}")
+        self.session.switch_to(main)
+        os.remove(chosen)
+        self.assertAnswered(self.session.run(write_held, chosen), None)
+        with open(chosen, "rb") as written:
+            self.assertEqual(written.read(), b"held")
+
+        # A size the machine cannot hold is refused before a transfer starts.
+        room = self.session.run("return shellTest.settle(shellTest.shell.ensureRoomFor(2 ** 50))")
+        self.assertFalse(room["ok"], room)
+        self.assertTrue(room["value"].startswith("Not enough memory for the transfer: it needs 1125899907 MB and "
+                                                 "the machine has "), room)
+
+    def test_bytes_a_page_abandons_are_freed_at_once(self):
+        size = 96_000_000
+        remote = os.path.join(server.home, f"termwick-abandoned-{os.getpid()}")
+        with open(remote, "wb") as original:
+            original.truncate(size)
+        self.addCleanup(os.remove, remote)
+        self.assertAnswered(self.session.call("sftp_connect", server.connect_arguments("abandoned")), None)
+        processes = program_processes(PROGRAM, under=driver.process.pid)
+        resident = lambda: resident_bytes(processes)
+        # A first download leaves the session's buffers and the allocator's pools behind it.
+        self.assertAnswered(self.session.run(
+            "return shellTest.settle(shellTest.files.sftpDownload('abandoned', arguments[0]).then(held => held.release()))",
+            remote), None)
+
+        def held_then_freed(case, hold, abandon):
+            with self.subTest(case):
+                before = resident()
+                self.assertAnswered(self.session.run(f"return shellTest.settle((async () => {{ {hold} }})())",
+                                                     remote, size), None)
+                self.assertGreater(resident() - before, size * 0.25, "the bytes held in the shell")
+                abandon()
+                wait_until(lambda: resident() - before < size * 0.15, "the abandoned bytes to be freed")
+
+        # The page runs out of memory as it reads the bytes: they go with the failed read.
+        held_then_freed("a failed allocation in the page",
+                        "window.held = await shellTest.files.sftpDownload('abandoned', arguments[0]); return null",
+                        lambda: self.assertRejected(self.session.run(
+                            "return shellTest.settle(new shellTest.shell.ShellBytes(window.held.handle, 2 ** 52)"
+                            ".read())"), "Not enough memory: the file is too large to hold in memory"))
+        # The page stops part-way through sending bytes, and goes: what it sent goes with it.
+        held_then_freed("a page gone mid-transfer", """
+            const ipc = window.webkit.messageHandlers.ipc;
+            const handle = Number(await ipc.postMessage({open: arguments[1]}));
+            const piece = new Uint8Array(1 << 20).fill(7).toBase64();
+            for (let i = 0; i < 48; i++) await ipc.postMessage({append: handle, base64: piece});
+            return null;""", lambda: (self.session.refresh(), self.session.wait_for_page()))
+        held_then_freed("a handle the page lets go unread",
+                        "window.held = await shellTest.files.sftpDownload('abandoned', arguments[0]); return null",
+                        lambda: self.session.run("window.held.release(); return null"))
 
     def test_alert_returns_at_once_and_confirm_answers_later(self):
         # The boxes take the application's name as their title, like the main window.
@@ -431,44 +534,13 @@ class ForeignPageTest(ProgramTest):
             return [Math.round(box.x + 5), Math.round(box.y + box.height / 2)]""")
         rect = self.session.rect()
         x_helper("click", str(rect["x"] + link[0]), str(rect["y"] + link[1]))
-        wait_until(lambda: opened_addresses() == ["https://127.0.0.1:9/"], "the link at the system's handler")
+        wait_until(lambda: environment.opened_addresses() == ["https://127.0.0.1:9/"],
+                   "the link at the system's handler")
         for url in ["mailto:someone@127.0.0.1", "tel:+10000000000", "http://127.0.0.1:9/plain"]:
             with self.subTest(url=url):
                 self.assertAnswered(self.session.call("shell:opener.open_url", {"url": url}), None)
-                wait_until(lambda: opened_addresses()[-1:] == [url], f"{url} at the system's handler")
+                wait_until(lambda: environment.opened_addresses()[-1:] == [url], f"{url} at the system's handler")
         self.assertEqual(self.session.run("return location.href"), "app://main/index.html")
-
-
-OPENED = "opened-addresses.txt"
-
-
-def install_address_recorder(folder, data_home, config_home):
-    """Makes a script that appends each address it is given to a file the system's default
-    handler for the schemes the link opener admits."""
-    script = os.path.join(folder, "record-address")
-    with open(script, "w") as out:
-        out.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{os.path.join(folder, OPENED)}"\n')
-    os.chmod(script, 0o755)
-    applications = os.path.join(data_home, "applications")
-    os.makedirs(applications, exist_ok=True)
-    schemes = ["http", "https", "mailto", "tel"]
-    with open(os.path.join(applications, "termwick-test-recorder.desktop"), "w") as out:
-        out.write("[Desktop Entry]\nType=Application\nName=Address recorder\n"
-                  f"Exec={script} %u\nNoDisplay=true\n"
-                  f"MimeType={''.join(f'x-scheme-handler/{scheme};' for scheme in schemes)}\n")
-    os.makedirs(config_home, exist_ok=True)
-    with open(os.path.join(config_home, "mimeapps.list"), "w") as out:
-        out.write("[Default Applications]\n")
-        for scheme in schemes:
-            out.write(f"x-scheme-handler/{scheme}=termwick-test-recorder.desktop\n")
-
-
-def opened_addresses():
-    try:
-        with open(os.path.join(environment.folder, OPENED)) as recorded:
-            return recorded.read().splitlines()
-    except FileNotFoundError:
-        return []
 
 
 def running_programs():

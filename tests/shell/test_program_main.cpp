@@ -8,8 +8,10 @@
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace termwick {
 
@@ -65,6 +67,15 @@ bool test_command_handler(std::string_view name, const CommandInput& input, Comm
         } else {
             answer.reject(arguments["text"].get<std::string>());
         }
+    } else if (name == "test_echo_bytes") {
+        // The byte argument back as the answer: the crossing between page and shell alone.
+        answer.resolve_bytes(input.bytes != nullptr ? std::move(*input.bytes)
+                                                    : arguments.value("data", std::vector<uint8_t>{}));
+    } else if (name == "test_throw") {
+        if (arguments.contains("text")) {
+            throw std::runtime_error(arguments["text"].get<std::string>());
+        }
+        throw 7;
     } else if (name == "test_native_transfer") {
         answer.resolve(native_transfer(arguments));
     } else if (name == "test_emit_from_thread") {

@@ -51,6 +51,12 @@ std::optional<std::string> offered_name(std::string_view proposed) {
     return std::string(name);
 }
 
+// The user's download folder, or the home folder where none is set up.
+const char* download_folder() {
+    const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD);
+    return downloads != nullptr && g_file_test(downloads, G_FILE_TEST_IS_DIR) ? downloads : g_get_home_dir();
+}
+
 void save(const ShellInput& arguments, ShellCall& call) {
     ShellArguments take(arguments, call);
     const auto title = take.optional_text("title");
@@ -65,6 +71,7 @@ void save(const ShellInput& arguments, ShellCall& call) {
                                                                GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_current_folder(chooser, download_folder());
     if (*default_path) {
         if (const auto name = offered_name(**default_path)) {
             gtk_file_chooser_set_current_name(chooser, name->c_str());

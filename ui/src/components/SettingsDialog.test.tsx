@@ -87,7 +87,7 @@ describe("SettingsDialog", () => {
     renderDialog();
     const link = button(label);
     expect(link).toHaveClass("settings-link-btn", className);
-    expect(screen.getByText(muted)).toHaveClass("link-url");
+    expect(link.querySelector(".link-url")?.textContent).toBe(muted);
 
     fireEvent.click(link);
     expect(openUrlMock).toHaveBeenCalledExactlyOnceWith(url);

@@ -1,6 +1,7 @@
-// Links of the About section. PLACEHOLDERS: replace with the real
-// addresses and labels before a release build.
-export const TELEGRAM_URL = "https://example.com/placeholder-telegram-channel";
-export const TELEGRAM_LABEL = "@placeholder_channel";
-export const DONATE_URL = "https://example.com/placeholder-donation-page";
-export const DONATE_LABEL = "Placeholder payment service";
+// The About section's links: settings of the build (CMake options), put in by the pages' build
+// (vite.config.ts). A build that sets none has empty texts here: the buttons stay, and the link
+// opener refuses a press.
+export const TELEGRAM_URL: string = __TERMWICK_ABOUT_LINKS__.telegramUrl;
+export const TELEGRAM_LABEL: string = __TERMWICK_ABOUT_LINKS__.telegramLabel;
+export const DONATE_URL: string = __TERMWICK_ABOUT_LINKS__.donateUrl;
+export const DONATE_LABEL: string = __TERMWICK_ABOUT_LINKS__.donateLabel;

@@ -3,6 +3,8 @@ import userEvent from "@testing-library/user-event";
 import type { ChangeEvent } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, sentCommands } from "../test/fakeShell";
+import { readFileSync } from "node:fs";
+import { EDITOR_MAX_FILE_BYTES, MONACO_HEAP_OPERATION_CHARACTERS } from "./editorFileCheck";
 import { FileEditor, REPLACED_BYTES_QUESTION, UNSAVED_CHANGES_QUESTION } from "./FileEditor";
 
 // The code editor does not run without a browser engine: a text area stands in for it.
@@ -318,6 +320,54 @@ describe("FileEditor", () => {
       await userEvent.click(saveButton());
       await waitFor(() => expect(modifiedMark()).toBeNull());
       expect(backEnd.sent("shell:dialog.confirm")).toEqual([]);
+    });
+  });
+
+  describe("a file larger than the code editor takes", () => {
+    const listing = (size: number): Answer => async () => [
+      { name: "main.py", path: "/srv/app/main.py", is_dir: false, size, modified: null, permissions: null },
+    ];
+
+    it("is refused from its listed size before a byte is read, and Try Again asks again", async () => {
+      const backEnd = fakeBackEnd({
+        sftp_list_dir: [listing(EDITOR_MAX_FILE_BYTES + 1), listing(EDITOR_MAX_FILE_BYTES)],
+        sftp_read_file: [file("small now")],
+      });
+      render(<FileEditor connectionId="c1" filePath="/srv/app/main.py" onClose={vi.fn()} />);
+      expect(await screen.findByText("Failed to load file")).toBeInTheDocument();
+      expect(
+        screen.getByText("Failed to read file: main.py is too large for the editor (192 MB; it opens files of up to 192 MB)"),
+      ).toBeInTheDocument();
+      expect(backEnd.sent("sftp_list_dir").map((c) => c.args)).toEqual([{ connectionId: "c1", path: "/srv/app" }]);
+      expect(backEnd.sent("sftp_read_file")).toEqual([]);
+
+      await userEvent.click(screen.getByRole("button", { name: "Try Again" }));
+      expect(await screen.findByRole("textbox", { name: "code editor" })).toHaveValue("small now");
+    });
+
+    it("is refused, as a device or a named pipe is, and the editor reads nothing", async () => {
+      for (const [permissions, size, text] of [
+        [0o20666, 0, "Failed to read file: main.py is not a regular file"],
+        [0o10644, 0, "Failed to read file: main.py is not a regular file"],
+        [0o100644, 2 ** 40, "Failed to read file: main.py is too large for the editor (1 TB; it opens files of up to 192 MB)"],
+      ] as const) {
+        const backEnd = fakeBackEnd({
+          sftp_list_dir: [async () => [{ name: "main.py", path: "/srv/app/main.py", is_dir: false, size, modified: null, permissions }]],
+        });
+        const view = render(<FileEditor connectionId="c1" filePath="/srv/app/main.py" onClose={vi.fn()} />);
+        expect(await screen.findByText(text)).toBeInTheDocument();
+        expect(backEnd.sent("sftp_read_file")).toEqual([]);
+        view.unmount();
+      }
+    });
+
+    it("takes its bound from the Monaco that the pages ship", () => {
+      const model = readFileSync("node_modules/monaco-editor/esm/vs/editor/common/model/textModel.js", "utf8");
+      const threshold = /LARGE_FILE_HEAP_OPERATION_THRESHOLD = ([\d\s*]+);/.exec(model)?.[1];
+      expect(threshold && threshold.split("*").reduce((product, factor) => product * Number(factor), 1)).toBe(
+        MONACO_HEAP_OPERATION_CHARACTERS,
+      );
+      expect(Math.ceil(EDITOR_MAX_FILE_BYTES / 3) * 4).toBeLessThanOrEqual(MONACO_HEAP_OPERATION_CHARACTERS);
     });
   });
 });

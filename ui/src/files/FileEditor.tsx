@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "re
 import { CloseIcon } from "../components/icons";
 import { dialog } from "../shell";
 import { sftpReadFile, sftpWriteFile } from "./fileCommands";
+import { refuseUnfitForEditor } from "./editorFileCheck";
 import { AlertCircleIcon, SaveIcon, SpinnerIcon } from "./editorIcons";
 import { RefreshIcon } from "./explorerIcons";
 import { getFileExtension } from "./fileHelpers";
@@ -79,6 +80,7 @@ export function FileEditor({ connectionId, filePath, onClose, isDarkTheme = true
     setIsFileLoading(true);
     setEditorError(null);
     try {
+      await refuseUnfitForEditor(connectionId, filePath);
       const file = await sftpReadFile(connectionId, filePath);
       if (load === latestLoad.current) {
         setEditorText(file.content);

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeFileServer } from "../test/fakeFileServer";
+import { FAKE_MEMORY } from "../test/fakeShell";
 import { FileExplorerPanel } from "./FileExplorerPanel";
 
 afterEach(() => {
@@ -337,6 +338,13 @@ describe("FileExplorerPanel: uploads and downloads", () => {
 
   const drag = () => ({ dataTransfer: { dropEffect: "none" } });
 
+  // The messages that carried bytes between the page and the shell, either way.
+  const bytesCrossed = () =>
+    vi
+      .mocked(window.webkit!.messageHandlers!.ipc!.postMessage)
+      .mock.calls.map(([message]) => message)
+      .filter((message) => typeof message === "object" && ("take" in message || "append" in message));
+
   it("shows the overlay while something is dragged over the explorer, across its inner elements", async () => {
     await renderPanel();
     const explorer = document.querySelector(".file-explorer")!;
@@ -374,6 +382,7 @@ describe("FileExplorerPanel: uploads and downloads", () => {
       await waitFor(() => expect(errorBar()).toBe(text));
     }
     expect(server.nodes.get("/srv/last.txt")?.data).toEqual([2, 3]);
+    expect(bytesCrossed()).toEqual([]);
   });
 
   it("downloads to the path chosen in the save dialog, and sends nothing more when it is cancelled", async () => {
@@ -392,6 +401,22 @@ describe("FileExplorerPanel: uploads and downloads", () => {
     await waitFor(() => expect(server.state.written.get("/home/me/saved.bin")).toEqual(Array(1536).fill(7)));
     expect(server.sent("sftp_list_dir")).toEqual([]);
     expect(errorBar()).toBeNull();
+    expect(bytesCrossed()).toEqual([]);
+  });
+
+  it("refuses a download larger than the machine can hold before a byte moves", async () => {
+    const { server } = await renderPanel();
+    server.nodes.set("/srv/disk.img", { isDir: false, data: [], listedSize: 2 * FAKE_MEMORY });
+    await userEvent.click(screen.getByRole("button", { name: "Reload" }));
+    server.state.savePath = "/home/me/disk.img";
+    server.clearSent();
+    fireEvent.contextMenu(await screen.findByText("disk.img"));
+    await userEvent.click(screen.getByText("Download"));
+    await waitFor(() =>
+      expect(errorBar()).toBe("Not enough memory for the transfer: it needs 16000 MB and the machine has 8000 MB free"),
+    );
+    expect(server.sent("sftp_download")).toEqual([]);
+    expect(server.state.written.size).toBe(0);
   });
 
   it("writes nothing when the download fails, and shows a refused write", async () => {

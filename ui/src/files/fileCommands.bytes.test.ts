@@ -29,10 +29,10 @@ describe("file transfers", () => {
     await expect(sftpUpload("c", "/a", [1])).rejects.toBe("Connection not found");
   });
 
-  it("download resolves to the bytes of the answer, fetched from the shell", async () => {
+  it("download resolves to the answer's bytes held in the shell, which read as they are", async () => {
     installFakeShell(async () => bytesReply(allByteValues));
-    const bytes = await sftpDownload("c", "/srv/a.bin");
-    expect(bytes).toBeInstanceOf(Uint8Array);
-    expect(Array.from(bytes)).toEqual(Array.from(allByteValues));
+    const held = await sftpDownload("c", "/srv/a.bin");
+    expect(held.size).toBe(allByteValues.length);
+    expect(Array.from(await held.read())).toEqual(Array.from(allByteValues));
   });
 });

@@ -1,5 +1,5 @@
 // The file-session commands, as the pages call them.
-import { invoke, toBytes } from "../shell";
+import { invoke, toBytes, type ShellBytes } from "../shell";
 import { authenticationArguments, type ConnectionRequest } from "../servers/connectionRequest";
 
 /** One directory entry as the back end answers it. */
@@ -46,13 +46,13 @@ export const sftpRename = (connectionId: string, oldPath: string, newPath: strin
 export const sftpCreateDir = (connectionId: string, path: string) =>
   invoke<null>("sftp_create_dir", { connectionId, path }).then(() => undefined);
 
-/** Uploads bytes (numbers 0 to 255) to a remote path; they travel in base64 pieces. */
-export const sftpUpload = async (connectionId: string, remotePath: string, data: ArrayLike<number>) => {
+/** Uploads bytes (numbers 0 to 255, or held in the shell) to a remote path; the page's own travel in base64 pieces. */
+export const sftpUpload = async (connectionId: string, remotePath: string, data: ArrayLike<number> | ShellBytes) => {
   await invoke<null>("sftp_upload", { connectionId, remotePath, data: toBytes(data) });
 };
 
-/** The file's bytes, numbers 0 to 255. */
+/** The file's bytes, held in the shell: `read()` them, or hand them to another command as they are. */
 export const sftpDownload = (connectionId: string, path: string) =>
-  invoke<Uint8Array>("sftp_download", { connectionId, path });
+  invoke<ShellBytes>("sftp_download", { connectionId, path });
 
 export const sftpGetHome = (connectionId: string) => invoke<string>("sftp_get_home", { connectionId });

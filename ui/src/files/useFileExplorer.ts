@@ -1,6 +1,6 @@
 // State and actions of the file explorer, shared by the main window's panel and the explorer window.
 import { useEffect, useRef, useState } from "react";
-import { dialog, takeDroppedFiles, writeFile, type DroppedFile } from "../shell";
+import { dialog, ensureRoomFor, holdInShell, takeDroppedFiles, writeFile, type DroppedFile, type ShellBytes } from "../shell";
 import { childPath, parentPath } from "./fileHelpers";
 import {
   sftpCreateDir,
@@ -24,20 +24,20 @@ export interface ContextMenuState {
 /** One local file of an upload run: its name and a way to read its bytes. */
 export interface UploadSource {
   name: string;
-  read: () => Promise<ArrayLike<number>>;
+  read: () => Promise<ArrayLike<number> | ShellBytes>;
 }
 
 const textOf = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
 
 export const folderDropText = (name: string) => `Cannot upload ${name}: folders cannot be uploaded, only files`;
 
+/** A picked file crosses to the shell once, a piece at a time; the shell's own refusals stay as they are. */
 export function pickedFileSource(file: File): UploadSource {
   return {
     name: file.name,
     read: () =>
-      file.arrayBuffer().then(
-        (buffer) => new Uint8Array(buffer),
-        (failure: unknown) => Promise.reject(`Failed to read ${file.name}: ${textOf(failure)}`),
+      holdInShell(file).catch((failure: unknown) =>
+        Promise.reject(typeof failure === "string" ? failure : `Failed to read ${file.name}: ${textOf(failure)}`),
       ),
   };
 }
@@ -234,6 +234,8 @@ export function useFileExplorer(connectionId: string, active: boolean) {
       if (target === null) {
         return;
       }
+      // The whole file is held before it is written: a size the machine cannot hold stops here.
+      await ensureRoomFor(file.size);
       const bytes = await sftpDownload(connectionId, file.path);
       await writeFile(target, bytes);
     } catch (failure) {

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { invoke, takeDroppedFiles, toBytes, writeFile } from ".";
+import { holdInShell, invoke, ShellBytes, takeDroppedFiles, toBytes, writeFile } from ".";
 import {
   bytesFromBase64,
   bytesToBase64,
@@ -8,9 +8,9 @@ import {
   OUT_OF_MEMORY_TEXT,
   PIECE_BYTES,
   type BytesMessage,
-  type BytesPiece,
+  type ShellMessage,
 } from "./bytesMessage";
-import { bytesReply, installFakeShell, sentCommands } from "../test/fakeShell";
+import { bytesReply, heldHandles, installFakeShell, sentCommands } from "../test/fakeShell";
 
 afterEach(() => {
   delete window.webkit;
@@ -31,13 +31,23 @@ describe("encodeMessage", () => {
     const message = (await encodeMessage("sftp_upload", { connectionId: "c", data: view, remotePath: "/a" })) as BytesMessage;
     expect(message.bytesKey).toBe("data");
     expect(JSON.parse(message.json)).toEqual({ cmd: "sftp_upload", args: { connectionId: "c", remotePath: "/a" } });
-    const pieces = postMessage.mock.calls.map(([sent]) => sent as BytesPiece);
-    expect(pieces.map((piece) => [piece.transfer, piece.size])).toEqual([
-      [message.transfer, view.length],
-      [message.transfer, view.length],
-    ]);
-    const sent = Buffer.concat(pieces.map((piece) => Buffer.from(piece.base64, "base64")));
+    const [open, ...pieces] = postMessage.mock.calls.map(([sent]) => sent as ShellMessage);
+    expect(open).toEqual({ open: view.length });
+    const appended = pieces as { append: number; base64: string }[];
+    expect(appended.map((piece) => piece.append)).toEqual([message.handle, message.handle]);
+    const sent = Buffer.concat(appended.map((piece) => Buffer.from(piece.base64, "base64")));
     expect(sent.equals(Buffer.from(view))).toBe(true);
+  });
+
+  it("hands held bytes on by their handle without a byte crossing, once", async () => {
+    const postMessage = installFakeShell(async () => "null");
+    const held = new ShellBytes(bytesReply(allByteValues).handle, allByteValues.length);
+    await expect(writeFile("/tmp/out", held)).resolves.toBeNull();
+    expect(postMessage.mock.calls.map(([sent]) => sent)).toEqual([
+      { json: JSON.stringify({ cmd: "shell:fs.write_file", args: { path: "/tmp/out" } }), bytesKey: "data", handle: held.handle },
+    ]);
+    expect(sentCommands(postMessage)[0].args.data).toEqual(allByteValues);
+    await expect(writeFile("/tmp/out", held)).rejects.toMatch(/^the bytes of handle \d+ are not held for this window/);
   });
 
   it("sends nothing ahead for no bytes, and a second Uint8Array as JSON numbers", async () => {
@@ -67,7 +77,7 @@ describe("toBytes", () => {
     expect(toBytes(allByteValues)).toBe(allByteValues);
     const converted = toBytes(Array.from(allByteValues));
     expect(converted).toBeInstanceOf(Uint8Array);
-    expect(Array.from(converted)).toEqual(Array.from(allByteValues));
+    expect(Array.from(converted as Uint8Array)).toEqual(Array.from(allByteValues));
   });
 
   it.each([
@@ -83,23 +93,28 @@ describe("toBytes", () => {
 });
 
 describe("decodeReply", () => {
-  it("parses JSON text and fetches a byte answer piece by piece", async () => {
+  it("parses JSON text and keeps a byte answer in the shell until it is read piece by piece", async () => {
     const postMessage = installFakeShell(async () => "null");
-    await expect(decodeReply("c", '{"transfer":1,"size":1}')).resolves.toEqual({ transfer: 1, size: 1 });
+    await expect(decodeReply("c", '{"handle":1,"size":1}')).resolves.toEqual({ handle: 1, size: 1 });
     const bytes = pattern(PIECE_BYTES + 5);
-    const fetched = (await decodeReply("c", bytesReply(bytes))) as Uint8Array;
+    const held = (await decodeReply("c", bytesReply(bytes))) as ShellBytes;
+    expect(held).toBeInstanceOf(ShellBytes);
+    expect(held.size).toBe(bytes.length);
+    expect(postMessage).not.toHaveBeenCalled();
+    const fetched = await held.read();
     expect(fetched).toBeInstanceOf(Uint8Array);
     expect(fetched.length).toBe(bytes.length);
     expect(fetched.every((value, i) => value === bytes[i])).toBe(true);
     expect(postMessage).toHaveBeenCalledTimes(2);
-    await expect(decodeReply("c", { transfer: 0, size: 0 })).resolves.toEqual(new Uint8Array(0));
+    expect(heldHandles()).not.toContain(held.handle);
+    await expect(((await decodeReply("c", { handle: 0, size: 0 })) as ShellBytes).read()).resolves.toEqual(new Uint8Array(0));
   });
 
   it.each([
     ["text that is not JSON", "[1,", "Invalid reply to c: not valid JSON"],
     ["a number", 7, "Invalid reply to c: expected JSON text or bytes"],
     ["nothing", undefined, "Invalid reply to c: expected JSON text or bytes"],
-    ["an object without numbers", { transfer: "1", size: 1 }, "Invalid reply to c: expected JSON text or bytes"],
+    ["an object without numbers", { handle: "1", size: 1 }, "Invalid reply to c: expected JSON text or bytes"],
   ])("refuses %s with a clear text", async (_case, reply, text) => {
     await expect(decodeReply("c", reply)).rejects.toBe(text);
   });
@@ -112,18 +127,62 @@ describe("bytes through invoke", () => {
     expect(sentCommands(postMessage)).toEqual([{ cmd: "shell:fs.write_file", args: { path: "/tmp/out", data: allByteValues } }]);
   });
 
-  it("hands dropped files over as Uint8Arrays", async () => {
+  it("hands dropped files over as bytes held in the shell, readable as they were", async () => {
     installFakeShell(async () =>
       JSON.stringify([
         { name: "a.bin", ...bytesReply(allByteValues) },
-        { name: "empty", transfer: 0, size: 0 },
+        { name: "empty", handle: 0, size: 0 },
+        { name: "pipe", error: "Cannot upload pipe: it is a named pipe; only regular files can be uploaded" },
       ]),
     );
     const files = await takeDroppedFiles();
-    expect(files.map((file) => ["bytes" in file && file.bytes instanceof Uint8Array, file.name, "bytes" in file && Array.from(file.bytes)])).toEqual([
-      [true, "a.bin", Array.from(allByteValues)],
-      [true, "empty", []],
+    const read = await Promise.all(files.map(async (file) => ("bytes" in file ? Array.from(await file.bytes.read()) : file)));
+    expect(read).toEqual([
+      Array.from(allByteValues),
+      [],
+      { name: "pipe", readError: "Cannot upload pipe: it is a named pipe; only regular files can be uploaded" },
     ]);
+  });
+
+  it("lets held bytes go when reading them fails part-way, and when the page lets go of them unread", async () => {
+    const postMessage = installFakeShell(async () => "null");
+    const read = new ShellBytes(bytesReply(pattern(2 * PIECE_BYTES)).handle, 2 * PIECE_BYTES);
+    const unread = new ShellBytes(bytesReply(allByteValues).handle, allByteValues.length);
+    const post = postMessage.getMockImplementation()!;
+    postMessage.mockImplementation(async (message) => {
+      if (typeof message === "object" && "take" in message && heldHandles().includes(message.take) && postMessage.mock.calls.length > 1) {
+        throw new Error("the page stopped");
+      }
+      return post(message);
+    });
+    await expect(read.read()).rejects.toBe("the page stopped");
+    unread.release();
+    await Promise.resolve();
+    expect(heldHandles()).not.toContain(read.handle);
+    expect(heldHandles()).not.toContain(unread.handle);
+  });
+
+  it("asks the shell for room before a byte moves, and lets a half-sent transfer go", async () => {
+    const postMessage = installFakeShell(async () => "null");
+    const post = postMessage.getMockImplementation()!;
+    postMessage.mockImplementation(async (message) => {
+      if (typeof message === "object" && "open" in message && message.open > 1e9) {
+        throw new Error("Not enough memory for the transfer: it needs 2000 MB and the machine has 1000 MB free");
+      }
+      if (typeof message === "object" && "append" in message && postMessage.mock.calls.length > 2) {
+        throw new Error("invalid bytes: the page stopped");
+      }
+      return post(message);
+    });
+    const huge = { size: 2e9, slice: () => { throw new Error("read"); } } as unknown as Blob;
+    Object.setPrototypeOf(huge, Blob.prototype);
+    await expect(holdInShell(huge)).rejects.toThrow("Not enough memory for the transfer");
+    expect(postMessage).toHaveBeenCalledTimes(1);
+    postMessage.mockClear();
+    await expect(holdInShell(pattern(3 * PIECE_BYTES))).rejects.toThrow("invalid bytes: the page stopped");
+    const released = postMessage.mock.calls.map(([sent]) => sent).filter((sent) => typeof sent === "object" && "release" in sent);
+    expect(released).toHaveLength(1);
+    expect(heldHandles()).not.toContain((released[0] as { release: number }).release);
   });
 
   it.each([

@@ -1,39 +1,43 @@
-// How a command's bytes travel between a page and the window shell: in base64 pieces of a
-// mebibyte, each turned into and out of bytes in one native step on either side, never as JSON
-// numbers, and never more than a piece in flight.
+// How a command's bytes travel between a page and the window shell. Bytes that a command answers,
+// or that a drop brings, stay in the shell: the page gets a handle (`ShellBytes`) that it hands
+// to another command as that command's byte argument, so no byte crosses, or reads once when it
+// needs the bytes. Bytes the page holds cross once, in base64 pieces of a mebibyte, each turned
+// into and out of bytes in one native step on either side, a few pieces in flight so that both
+// sides work at once.
 
-/** A command message whose byte argument went ahead in pieces under a transfer number. */
+/** A command message whose byte argument is held in the shell under a handle. */
 export interface BytesMessage {
   json: string;
   bytesKey: string;
-  transfer: number;
+  handle: number;
 }
 
-/** One piece of the page's bytes for the shell. */
-export interface BytesPiece {
-  transfer: number;
-  size: number;
-  base64: string;
-}
+/**
+ * The steps of held bytes: whether the machine can hold a size, room for bytes the page sends, a
+ * piece of them, the next piece to read, letting go.
+ */
+export type BytesStep =
+  | { room: number }
+  | { open: number }
+  | { append: number; base64: string }
+  | { take: number }
+  | { release: number };
 
-/** Asks the shell for the next piece of a byte answer. */
-export interface TakePiece {
-  take: number;
-}
-
-export type ShellMessage = string | BytesMessage | BytesPiece | TakePiece;
+export type ShellMessage = string | BytesMessage | BytesStep;
 
 interface ShellMessageHandler {
   postMessage(message: ShellMessage): Promise<unknown>;
 }
 
-/** The shell's answer when the answer is bytes: they wait there under the number. */
+/** The shell's answer when the answer is bytes: they are held there under the handle. */
 interface BytesReply {
-  transfer: number;
+  handle: number;
   size: number;
 }
 
 export const PIECE_BYTES = 1 << 20;
+/** Pieces posted before the first of them is answered: the page makes one while the shell takes another. */
+const PIECES_IN_FLIGHT = 8;
 
 interface Base64Uint8Array {
   toBase64?: (this: Uint8Array) => string;
@@ -99,41 +103,142 @@ function shellHandler(): ShellMessageHandler {
   return handler;
 }
 
-let nextTransfer = 1;
+/** Messages to the shell with a few outstanding at once; the shell answers them in the order posted. */
+class InFlight {
+  #pending: Promise<unknown>[] = [];
 
-/** Sends bytes to the shell piece by piece; gives the transfer number they wait under. */
-async function sendBytes(bytes: Uint8Array): Promise<number> {
-  const handler = shellHandler();
-  const transfer = nextTransfer++;
-  for (let offset = 0; offset < bytes.length; offset += PIECE_BYTES) {
-    const base64 = bytesToBase64(bytes.subarray(offset, offset + PIECE_BYTES));
-    await handler.postMessage({ transfer, size: bytes.length, base64 });
+  /** Posts one more, after waiting for the oldest when too many are outstanding. */
+  async add(posted: Promise<unknown>): Promise<void> {
+    posted.catch(() => undefined); // a failure counts when its turn is awaited
+    this.#pending.push(posted);
+    if (this.#pending.length >= PIECES_IN_FLIGHT) {
+      await this.#pending.shift();
+    }
   }
-  return transfer;
+
+  /** Waits for all; on a failure every one is settled before it is thrown. */
+  async finish(): Promise<void> {
+    try {
+      await Promise.all(this.#pending);
+    } finally {
+      await Promise.allSettled(this.#pending);
+    }
+  }
+
+  settle(): Promise<unknown> {
+    return Promise.allSettled(this.#pending);
+  }
 }
 
-/** Fetches a byte answer of the shell piece by piece into one Uint8Array of its size. */
-export async function fetchBytes(transfer: number, size: number): Promise<Uint8Array> {
-  const handler = shellHandler();
-  const bytes = new Uint8Array(size);
-  let offset = 0;
-  while (offset < size) {
-    const piece = await handler.postMessage({ take: transfer });
-    if (typeof piece !== "string" || piece.length === 0) {
-      throw "Invalid piece of bytes from the shell";
+// Held bytes that the page dropped without using them are let go in the shell.
+const abandoned = new FinalizationRegistry<number>((handle) => {
+  window.webkit?.messageHandlers?.ipc?.postMessage({ release: handle }).catch(() => undefined);
+});
+
+/**
+ * Bytes held in the shell for this page. Handing it to a command as its byte argument uses it
+ * up without a byte crossing; so does reading it. A handle the page drops is let go.
+ */
+export class ShellBytes {
+  #used = false;
+
+  constructor(
+    readonly handle: number,
+    readonly size: number,
+  ) {
+    if (handle !== 0) {
+      abandoned.register(this, handle, this);
     }
-    offset += writeBase64(bytes, offset, piece);
   }
-  return bytes;
+
+  /** The handle, for a command to take the bytes; a second use is refused by the shell. */
+  useUp(): number {
+    this.#used = true;
+    abandoned.unregister(this);
+    return this.handle;
+  }
+
+  /** Fetches the bytes piece by piece into one Uint8Array of their size; the handle is used up. */
+  async read(): Promise<Uint8Array> {
+    const handle = this.useUp();
+    const handler = shellHandler();
+    const pieces = new InFlight();
+    try {
+      const bytes = new Uint8Array(this.size);
+      // The shell gives the pieces in order, so each one's place is known when it is asked for.
+      for (let offset = 0; offset < this.size; offset += PIECE_BYTES) {
+        const expected = Math.min(PIECE_BYTES, this.size - offset);
+        await pieces.add(
+          handler.postMessage({ take: handle }).then((piece) => {
+            if (typeof piece !== "string" || writeBase64(bytes.subarray(0, offset + expected), offset, piece) !== expected) {
+              throw "Invalid piece of bytes from the shell";
+            }
+          }),
+        );
+      }
+      await pieces.finish();
+      return bytes;
+    } catch (error) {
+      // What is left of the bytes goes; a piece the shell refused went with its handle already.
+      await pieces.settle();
+      handler.postMessage({ release: handle }).catch(() => undefined);
+      throw pageFailureText(error);
+    }
+  }
+
+  /** Lets the bytes go unread. */
+  release(): void {
+    if (!this.#used && this.handle !== 0) {
+      shellHandler().postMessage({ release: this.useUp() }).catch(() => undefined);
+    }
+  }
+}
+
+/** Rejects with the shell's text when the machine cannot hold `size` bytes now: asked before a transfer starts. */
+export async function ensureRoomFor(size: number): Promise<void> {
+  try {
+    await shellHandler().postMessage({ room: size });
+  } catch (error) {
+    throw pageFailureText(error);
+  }
+}
+
+/** The piece of a Uint8Array or a Blob (a picked file, read slice by slice) that starts at offset. */
+async function pieceOf(source: Uint8Array | Blob, offset: number): Promise<Uint8Array> {
+  const end = offset + PIECE_BYTES;
+  return source instanceof Uint8Array ? source.subarray(offset, end) : new Uint8Array(await source.slice(offset, end).arrayBuffer());
 }
 
 /**
- * Bytes given as a list of numbers, as a Uint8Array that travels compactly; a list holding anything but
+ * Sends bytes to be held in the shell, piece by piece; the shell takes the room for all of them
+ * first, so a size it cannot hold is refused before a byte moves. A Blob is read a piece at a time.
+ */
+export async function holdInShell(source: Uint8Array | Blob): Promise<ShellBytes> {
+  const handler = shellHandler();
+  const size = source instanceof Uint8Array ? source.length : source.size;
+  const handle = size === 0 ? 0 : Number(await handler.postMessage({ open: size }));
+  const pieces = new InFlight();
+  try {
+    for (let offset = 0; offset < size; offset += PIECE_BYTES) {
+      const base64 = bytesToBase64(await pieceOf(source, offset));
+      await pieces.add(handler.postMessage({ append: handle, base64 }));
+    }
+    await pieces.finish();
+  } catch (error) {
+    await pieces.settle();
+    handler.postMessage({ release: handle }).catch(() => undefined);
+    throw error;
+  }
+  return new ShellBytes(handle, size);
+}
+
+/**
+ * Bytes given as a list of numbers, as a Uint8Array that travels compactly (held bytes stay as they are); a list holding anything but
  * integers 0 to 255 stays a plain array, sent as JSON, so the shell refuses it with its own text.
  * Throws the out-of-memory text when the copy cannot be made.
  */
-export function toBytes(data: ArrayLike<number>): Uint8Array | number[] {
-  if (data instanceof Uint8Array) {
+export function toBytes(data: ArrayLike<number> | ShellBytes): Uint8Array | ShellBytes | number[] {
+  if (data instanceof Uint8Array || data instanceof ShellBytes) {
     return data;
   }
   try {
@@ -148,13 +253,16 @@ export function toBytes(data: ArrayLike<number>): Uint8Array | number[] {
   }
 }
 
+const isBytesArgument = (value: unknown) => value instanceof Uint8Array || value instanceof ShellBytes;
+
 /**
- * The message for a command: its JSON text alone, or, when one argument is a Uint8Array, the text
- * without it, that argument's bytes having gone ahead in pieces. Any further byte arrays go as
- * JSON numbers. A message without bytes is ready at once, so it is posted in the caller's turn.
+ * The message for a command: its JSON text alone, or, when one argument is held bytes or a
+ * Uint8Array, the text without it and that argument's handle, a Uint8Array's bytes having gone
+ * ahead in pieces. Any further byte arrays go as JSON numbers. A message without bytes is ready
+ * at once, so it is posted in the caller's turn.
  */
 export function encodeMessage(cmd: string, args: Record<string, unknown>): string | Promise<BytesMessage> {
-  const bytesKey = Object.keys(args).find((key) => args[key] instanceof Uint8Array);
+  const bytesKey = Object.keys(args).find((key) => isBytesArgument(args[key]));
   if (bytesKey === undefined) {
     return JSON.stringify({ cmd, args });
   }
@@ -163,7 +271,9 @@ export function encodeMessage(cmd: string, args: Record<string, unknown>): strin
   const json = JSON.stringify({ cmd, args: rest }, (_key, value: unknown) =>
     value instanceof Uint8Array ? Array.from(value) : value,
   );
-  return sendBytes(args[bytesKey] as Uint8Array).then((transfer) => ({ json, bytesKey, transfer }));
+  const bytes = args[bytesKey] as Uint8Array | ShellBytes;
+  const held = bytes instanceof ShellBytes ? Promise.resolve(bytes) : holdInShell(bytes);
+  return held.then((shellBytes) => ({ json, bytesKey, handle: shellBytes.useUp() }));
 }
 
 function isBytesReply(reply: unknown): reply is BytesReply {
@@ -171,12 +281,12 @@ function isBytesReply(reply: unknown): reply is BytesReply {
   return (
     typeof reply === "object" &&
     reply !== null &&
-    typeof candidate.transfer === "number" &&
+    typeof candidate.handle === "number" &&
     typeof candidate.size === "number"
   );
 }
 
-/** The answer in a reply: JSON text parsed, {transfer, size} fetched as its bytes; throws the failure text otherwise. */
+/** The answer in a reply: JSON text parsed, {handle, size} as the bytes held in the shell; throws the failure text otherwise. */
 export async function decodeReply(cmd: string, reply: unknown): Promise<unknown> {
   if (typeof reply === "string") {
     try {
@@ -186,7 +296,7 @@ export async function decodeReply(cmd: string, reply: unknown): Promise<unknown>
     }
   }
   if (isBytesReply(reply)) {
-    return fetchBytes(reply.transfer, reply.size);
+    return new ShellBytes(reply.handle, reply.size);
   }
   throw `Invalid reply to ${cmd}: expected JSON text or bytes`;
 }

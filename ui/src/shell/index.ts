@@ -1,15 +1,16 @@
 // The page-side interface of the native window shell.
 //
-// Commands: JSON.stringify({cmd, args}) goes to window.webkit.messageHandlers.ipc (a Uint8Array
-// argument sent ahead in base64 pieces), whose promise resolves to the answer's JSON text (or, for
-// bytes, the number they wait under, fetched in pieces) or rejects with the failure.
+// Commands: JSON.stringify({cmd, args}) goes to window.webkit.messageHandlers.ipc (a byte argument
+// as the handle of bytes held in the shell, a Uint8Array sent ahead in base64 pieces), whose
+// promise resolves to the answer's JSON text (or, for bytes, the handle they are held under) or
+// rejects with the failure.
 // Events: the shell dispatches CustomEvent("termwick-shell-event") on window with
 // detail {name, payload}, payload being the JSON text of the event's payload.
 import { installEventDispatch } from "./ipc";
 import { installPageBehaviour } from "./pageBehaviour";
 
 export { invoke, listen } from "./ipc";
-export { toBytes } from "./bytesMessage";
+export { ShellBytes, ensureRoomFor, holdInShell, toBytes } from "./bytesMessage";
 export { appWindow, listWindows, createWindow } from "./window";
 export type { CreatedWindow, WindowOptions } from "./window";
 export { dialog } from "./dialog";

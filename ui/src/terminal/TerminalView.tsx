@@ -1,9 +1,10 @@
-import { FitAddon } from "@xterm/addon-fit";
-import { WebLinksAddon } from "@xterm/addon-web-links";
+import type { FitAddon } from "@xterm/addon-fit";
 import { Terminal } from "@xterm/xterm";
 import "@xterm/xterm/css/xterm.css";
 import { memo, useCallback, useEffect, useLayoutEffect, useRef } from "react";
 import { handleClipboardKey } from "./clipboardKeys";
+import { showCursorOnFullReset } from "./fullReset";
+import { loadTerminalAddons } from "./terminalAddons";
 import { listenSshClosed, listenSshData, sshResize, sshWrite } from "./terminalCommands";
 import { TERMINAL_OPTIONS } from "./terminalOptions";
 
@@ -55,9 +56,8 @@ function TerminalViewComponent({ connectionId, onClose, isActive }: TerminalView
       return;
     }
     const terminal = new Terminal(TERMINAL_OPTIONS);
-    const fitAddon = new FitAddon();
-    terminal.loadAddon(fitAddon);
-    terminal.loadAddon(new WebLinksAddon());
+    const fitAddon = loadTerminalAddons(terminal);
+    showCursorOnFullReset(terminal);
     terminal.open(container);
     terminalRef.current = terminal;
     fitAddonRef.current = fitAddon;

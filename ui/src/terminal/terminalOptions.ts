@@ -1,4 +1,5 @@
 import type { ITerminalOptions } from "@xterm/xterm";
+import { markedLinkHandler } from "./terminalLinks";
 
 /** The terminal keeps these colours under both page themes. */
 export const TERMINAL_THEME = {
@@ -32,4 +33,5 @@ export const TERMINAL_OPTIONS: ITerminalOptions = {
   scrollback: 10000,
   allowProposedApi: true,
   theme: TERMINAL_THEME,
+  linkHandler: markedLinkHandler,
 };

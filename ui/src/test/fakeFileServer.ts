@@ -6,6 +6,8 @@ import { bytesReply, installFakeShell, sentCommands } from "./fakeShell";
 interface Node {
   isDir: boolean;
   data: number[];
+  /** The size the listing gives, when it is not that of the data. */
+  listedSize?: number;
 }
 
 export interface FakeFileServerOptions {
@@ -53,7 +55,7 @@ export function installFakeFileServer({ home = "/home/user", paths = {} }: FakeF
         name: nameOf(child),
         path: child,
         is_dir: node.isDir,
-        size: node.data.length,
+        size: node.listedSize ?? node.data.length,
         modified: null,
         permissions: null,
       }))

@@ -7,37 +7,43 @@ interface SentCommand {
 }
 
 /**
- * Stands in for the native message handler; answers every command with `reply`. Bytes move as the
- * shell moves them: pieces sent ahead are put back in their command's arguments, and an answer
- * made with `bytesReply` waits to be fetched piece by piece.
+ * Stands in for the native message handler; answers every command with `reply`. Bytes are held
+ * as the shell holds them: a command's byte argument is put back in its arguments from the bytes
+ * held under its handle, and an answer made with `bytesReply` is held to be read piece by piece.
  */
 export function installFakeShell(reply: (message: SentCommand) => Promise<unknown>) {
-  const gathered = new Map<number, number[]>();
   const commands: SentCommand[] = [];
   const postMessage = vi.fn(async (message: ShellMessage) => {
     if (typeof message === "string") {
       commands.push(JSON.parse(message) as SentCommand);
+    } else if ("room" in message) {
+      if (message.room > FAKE_MEMORY) {
+        throw new Error(`Not enough memory for the transfer: it needs ${message.room / 1e6} MB and the machine has ${FAKE_MEMORY / 1e6} MB free`);
+      }
+      return "null";
+    } else if ("open" in message) {
+      return String(holdBytes(new Uint8Array(message.open), 0));
+    } else if ("append" in message) {
+      const held = heldBytes(message.append);
+      const piece = bytesFromBase64(message.base64);
+      held.bytes.set(piece, held.filled);
+      held.filled += piece.length;
+      return "null";
     } else if ("take" in message) {
-      const waiting = staged.get(message.take);
-      if (!waiting) {
-        throw new Error("no bytes waiting under that number");
+      const held = heldBytes(message.take);
+      const piece = held.bytes.subarray(held.read, held.read + PIECE_BYTES);
+      held.read += piece.length;
+      if (held.read === held.bytes.length) {
+        held_.delete(message.take);
       }
-      const piece = waiting.splice(0, PIECE_BYTES);
-      if (waiting.length === 0) {
-        staged.delete(message.take);
-      }
-      return bytesToBase64(Uint8Array.from(piece));
-    } else if ("base64" in message) {
-      const bytes = gathered.get(message.transfer) ?? [];
-      for (const value of bytesFromBase64(message.base64)) {
-        bytes.push(value);
-      }
-      gathered.set(message.transfer, bytes);
+      return bytesToBase64(piece);
+    } else if ("release" in message) {
+      held_.delete(message.release);
       return "null";
     } else {
       const sent = JSON.parse(message.json) as SentCommand;
-      const bytes = Uint8Array.from(gathered.get(message.transfer) ?? []);
-      gathered.delete(message.transfer);
+      const bytes = message.handle === 0 ? new Uint8Array(0) : heldBytes(message.handle).bytes;
+      held_.delete(message.handle);
       commands.push({ cmd: sent.cmd, args: { ...sent.args, [message.bytesKey]: bytes } });
     }
     return reply(commands[commands.length - 1]);
@@ -47,15 +53,41 @@ export function installFakeShell(reply: (message: SentCommand) => Promise<unknow
   return postMessage;
 }
 
-const sentByHandler = new WeakMap<object, SentCommand[]>();
-const staged = new Map<number, number[]>();
-let nextStaged = 1;
+/** What the fake machine can hold. */
+export const FAKE_MEMORY = 8e9;
 
-/** An answer of bytes, as the shell gives one: the number they wait under and their size. */
+const sentByHandler = new WeakMap<object, SentCommand[]>();
+interface Held {
+  bytes: Uint8Array;
+  filled: number;
+  read: number;
+}
+const held_ = new Map<number, Held>();
+let nextHandle = 1;
+
+function holdBytes(bytes: Uint8Array, filled = bytes.length): number {
+  if (bytes.length === 0) {
+    return 0;
+  }
+  const handle = nextHandle++;
+  held_.set(handle, { bytes, filled, read: 0 });
+  return handle;
+}
+
+function heldBytes(handle: number): Held {
+  const held = held_.get(handle);
+  if (!held) {
+    throw new Error(`the bytes of handle ${handle} are not held for this window: used up, released, or another window's`);
+  }
+  return held;
+}
+
+/** The handles of the bytes held at the moment. */
+export const heldHandles = () => [...held_.keys()];
+
+/** An answer of bytes, as the shell gives one: the handle they are held under and their size. */
 export function bytesReply(bytes: Uint8Array) {
-  const transfer = nextStaged++;
-  staged.set(transfer, Array.from(bytes));
-  return { transfer, size: bytes.length };
+  return { handle: holdBytes(Uint8Array.from(bytes)), size: bytes.length };
 }
 
 /** The commands sent so far, each with its arguments, byte arguments included. */

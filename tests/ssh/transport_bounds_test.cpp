@@ -78,7 +78,7 @@ TEST(VersionExchange, LinesBeforeTheVersionWithinTheLimitAreSkipped) {
     EXPECT_NE(libssh2_userauth_authenticated(session.value()->raw()), 0);
 }
 
-// Connects to the server, starts the reader, and checks that the terminal still echoes.
+// A terminal connection to the server with its reader running, disconnected at the end.
 struct LiveTerminal {
     explicit LiveTerminal(const HostileTransportServer& server) {
         const auto connected = ssh_table_connect(*table, server.params());

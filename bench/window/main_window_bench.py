@@ -6,8 +6,12 @@ loopback, each figure beside a reference from the same run:
   - keystroke echo (key pressed until its echo is on the screen) in one tab while another tab
     streams, beside the same with nothing streaming;
   - Connect pressed until the first prompt is on the screen, beside `ssh -tt` until its first
-    prompt byte.
-Usage: python3 bench/window/main_window_bench.py BUILD_FOLDER [MB]"""
+    prompt byte;
+  - four tabs streaming colour-heavy output at once (SGR runs, 256 colours and 24-bit colour) for
+    SECONDS: whether every tab got every byte, the peak memory of the program and its web
+    processes beside what they held before, and keystroke echo in a fifth tab meanwhile, beside
+    the echo with nothing streaming.
+Usage: python3 bench/window/main_window_bench.py BUILD_FOLDER [MB] [SECONDS]"""
 
 import os
 import pty
@@ -27,9 +31,14 @@ from main_window import Login, MainWindow, with_control  # noqa: E402
 from shell_fixture import ENTER, Display, Driver, ProgramEnvironment, wait_until  # noqa: E402
 from sshd_fixture import SshServer  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from file_transfer_bench import PeakMemory  # noqa: E402
+
 XTERM_SCRIPT = os.path.join(REPO, "ui", "node_modules", "@xterm", "xterm", "lib", "xterm.js")
 READER_SOURCE = os.path.join(REPO, "src", "ssh", "output_reader.cpp")
 ECHO_KEYS = 60
+COLOUR_TABS = 4
+COLOUR_DRAIN_SECONDS = 300  # for the page to take in what the streams left on the way
 CONNECTS = 8
 END_MARK = "$((1000 + 234))-end"  # printed as 1234-end, so the typed line never matches
 
@@ -50,6 +59,68 @@ WATCH_SCREEN = """
             }
         });
         observer.observe(document.body, {subtree: true, childList: true, characterData: true});
+    });
+    return null"""
+
+# The bytes of a shell event's detail, carried as base64 or as a JSON array of numbers.
+EVENT_BYTES = """
+    const eventBytes = d => d.bytes !== undefined
+        ? (Uint8Array.fromBase64 ? Uint8Array.fromBase64(d.bytes) : Uint8Array.from(atob(d.bytes), c => c.charCodeAt(0)))
+        : Uint8Array.from(JSON.parse(d.payload));
+"""
+
+# Checks each connection's output as it arrives, without keeping it: after the marker BEGIN:,
+# whole copies of the block (sum and position-weighted sum of its bytes), then :END.
+CHECK_BLOCKS = """
+    const [blockLength, blockSum, blockWeighted] = arguments;
+    const marker = [...'BEGIN:'].map(c => c.charCodeAt(0));
+    const checks = window.benchChecks = {};
+    const scratch = new Uint8Array(65536);
+    // xterm.js throws away a write once too much waits in it, with this complaint.
+    window.benchDiscarded = 0;
+    const discarded = text => { if (/discarded/.test(String(text))) window.benchDiscarded++; };
+    window.addEventListener('error', e => discarded(e.message));
+    window.addEventListener('unhandledrejection', e => discarded(e.reason?.message ?? e.reason));
+    const check = name => checks[name] ??= {phase: 'find', matched: 0, at: 0, sum: 0, weighted: 0, blocks: 0, bad: 0, bytes: 0};
+    const feed = (c, x) => {
+        if (c.phase === 'in') {
+            if (c.at === 0 && x === 58) { c.phase = 'end'; c.matched = 1; return; }
+            c.sum = (c.sum + x) | 0;
+            c.weighted = (c.weighted + Math.imul(x, ++c.at)) | 0;
+            if (c.at === blockLength) {
+                c.blocks++;
+                if (c.sum !== blockSum || c.weighted !== blockWeighted) c.bad++;
+                c.at = c.sum = c.weighted = 0;
+            }
+        } else if (c.phase === 'find') {
+            c.matched = x === marker[c.matched] ? c.matched + 1 : (x === marker[0] ? 1 : 0);
+            if (c.matched === marker.length) c.phase = 'in';
+        } else if (c.phase === 'end') {
+            c.matched = x === ':END'.charCodeAt(c.matched) ? c.matched + 1 : -1;
+            if (c.matched === 4 || c.matched < 0) c.phase = c.matched === 4 ? 'done' : 'broken';
+        }
+    };
+    window.addEventListener('termwick-shell-event', e => {
+        const d = e.detail;
+        if (!d.name.startsWith('ssh-data-')) return;
+        const c = check(d.name);
+        if (c.phase === 'done' || c.phase === 'broken') return;
+        if (d.bytes !== undefined) {
+            const {written} = scratch.setFromBase64(d.bytes);  // no array of its own to collect
+            c.bytes += written;
+            for (let i = 0; i < written; i++) feed(c, scratch[i]);
+            return;
+        }
+        // A JSON array of numbers, read without building it.
+        const text = d.payload;
+        let value = 0;
+        for (let i = 1; i < text.length; i++) {
+            const code = text.charCodeAt(i);
+            if (code >= 48 && code <= 57) { value = value * 10 + code - 48; continue; }
+            c.bytes++;
+            feed(c, value);
+            value = 0;
+        }
     });
     return null"""
 
@@ -92,6 +163,31 @@ def make_stream(folder, size):
         stream.write(b"\n")
     os.chmod(path, 0o644)
     return path
+
+
+def make_colour_block():
+    """Lines as a colourful build or log viewer prints them: SGR runs, 256 colours, 24-bit colour;
+    the bytes the terminal gets, line ends as the pseudo-terminal turns them."""
+    lines = []
+    for n in range(2000):
+        parts = [f"\033[1;3{n % 8}m{n:05d}\033[0m "]
+        for k in range(6):
+            c = (n * 7 + k * 31) % 256
+            parts.append(f"\033[38;5;{c}mword{k}\033[0m ")
+        r, g, b = (n * 13) % 256, (n * 29) % 256, (n * 47) % 256
+        parts.append(f"\033[38;2;{r};{g};{b};48;2;{b};{r};{g}m24-bit \u2588\u2593\u2592\033[0m")
+        parts.append(f" \033[4;9{n % 8}munder\033[24m \033[7mrev\033[27m")
+        lines.append("".join(parts) + "\n")
+    return "".join(lines).encode()
+
+
+def block_checks(block):
+    """What CHECK_BLOCKS computes for one whole block, as the page's 32-bit signed integers."""
+    signed = lambda v: ((v + 2**31) % 2**32) - 2**31
+    weighted = 0
+    for at, x in enumerate(block, 1):
+        weighted += x * at
+    return len(block), signed(sum(block)), signed(weighted)
 
 
 def median_p95(values):
@@ -141,7 +237,7 @@ class Bench:
         window.run("""
             window.benchPayloads = [];
             window.addEventListener('termwick-shell-event', e => {
-                if (e.detail.name.startsWith('ssh-data-')) window.benchPayloads.push(e.detail.payload);
+                if (e.detail.name.startsWith('ssh-data-')) window.benchPayloads.push(e.detail);
             });
             return null""")
         window.run(MARK_START_AT, "keydown")
@@ -156,10 +252,10 @@ class Bench:
             window.run("(0, eval)(arguments[0]); return null", script.read())
         reference = {}
         for paced in (False, True):
-            reference[paced] = window.run("""
+            reference[paced] = window.run(EVENT_BYTES + """
                 const paced = arguments[0];
                 const end = window.benchPayloads.indexOf(null);
-                const chunks = window.benchPayloads.slice(0, end).map(p => Uint8Array.from(JSON.parse(p)));
+                const chunks = window.benchPayloads.slice(0, end).map(eventBytes);
                 const live = [...document.querySelectorAll('.terminal-container .xterm')].find(v => v.offsetParent !== null);
                 const box = live.parentElement.getBoundingClientRect();
                 const holder = document.createElement('div');
@@ -204,11 +300,22 @@ class Bench:
             stream = os.path.join(self.folder, "stream.txt")
             window.type(f"cat {stream} {stream} {stream}" + ENTER)
             window.connect(self.server, self.password())
+        latencies = self.echo_keys(ECHO_KEYS)
+        for _ in range(len(window.tabs())):
+            window.close_tab(0)
+        return latencies
+
+    def echo_keys(self, keys, until=None):
+        """Types keys into the tab shown, each once the previous echo is painted, until that many
+        or the time `until` (monotonic seconds); per key, in ms."""
+        window = self.window
         window.type("x")  # dash echoes through the terminal driver: wait for the first to settle
         window.wait_for_rows(lambda rows: [r for r in rows if r][-1:] == ["$ x"], "the first echo")
         typed = "x"
         latencies = []
-        for n in range(ECHO_KEYS):
+        for n in range(keys):
+            if until is not None and time.monotonic() >= until:
+                break
             key = "abcdefghijklmnopqrstuvwxyz"[n % 26]
             typed += key
             window.run(MARK_START_AT, "keydown")
@@ -219,9 +326,48 @@ class Bench:
                 window.type(with_control("u") + "x")  # the terminal driver's line kill, then a fresh line
                 window.wait_for_rows(lambda rows: [r for r in rows if r][-1:] == ["$ x"], "the echo on a fresh line")
                 typed = "x"
+        window.type(with_control("u"))
+        return latencies
+
+    def colour_streams(self, seconds):
+        """COLOUR_TABS tabs print the colour block over and over for `seconds` while a further tab
+        times echoes; then every tab's bytes are checked."""
+        window = self.window
+        block = make_colour_block()
+        path = os.path.join(self.folder, "colour.txt")
+        with open(path, "wb") as out:
+            out.write(block)
+        os.chmod(path, 0o644)
+        expected = block_checks(block.replace(b"\n", b"\r\n"))
+        window.run(CHECK_BLOCKS, *expected)
+        for _ in range(COLOUR_TABS + 1):
+            window.connect(self.server, self.password())
+        program = os.path.join(self.build, "tests", "shell", "termwick_ui_test_program")
+        with PeakMemory(program) as memory:
+            for tab in range(COLOUR_TABS):
+                window.select_tab(tab)
+                # The markers are split in the command, so its echo does not hold them.
+                window.type(f"stty -echo; printf 'BEG''IN:'; end=$(($(date +%s) + {seconds:.0f}));"
+                            f" while [ $(date +%s) -lt $end ]; do cat {path}; done; printf ':E''ND'; stty echo" + ENTER)
+            last_started = time.monotonic()
+            window.select_tab(COLOUR_TABS)
+            progress(f"{COLOUR_TABS} tabs streaming colour; echo in another")
+            # Bounded memory peaks as high in the second half as in the first.
+            with PeakMemory(program) as first_half:
+                echoes = self.echo_keys(10_000, until=last_started + seconds / 2)
+            with PeakMemory(program) as second_half:
+                echoes += self.echo_keys(10_000, until=last_started + seconds)
+            progress("colour streams ending")
+            deadline = time.monotonic() + COLOUR_DRAIN_SECONDS
+            while time.monotonic() < deadline and window.run(
+                    "return Object.values(window.benchChecks).filter(c => c.phase === 'done' || c.phase === 'broken').length"
+                    ) < COLOUR_TABS:
+                time.sleep(0.5)
+        checks = window.run("return window.benchChecks")
+        discarded = window.run("return window.benchDiscarded")
         for _ in range(len(window.tabs())):
             window.close_tab(0)
-        return latencies
+        return list(checks.values()), discarded, (memory, first_half, second_half), echoes, len(block.replace(b"\n", b"\r\n"))
 
     def connect_times(self):
         """Connect pressed until the new tab's first prompt is painted, in ms; the first, which
@@ -301,10 +447,34 @@ def report_connect(ours, reference):
     print(f"    ours / ssh -tt = {statistics.median(ours) / statistics.median(reference):.2f}")
 
 
+def report_colour(checks, discarded, memory, echoes, block_bytes, idle, seconds):
+    print(f"(d) {COLOUR_TABS} tabs streaming colour-heavy output for {seconds:g} s, echo in a fifth")
+    print(f"    events that reached the page, checked per tab; writes the terminals threw away: {discarded}")
+    checks = [c for c in checks if c["phase"] != "find"]  # the echo's tab, and streams that never began
+    if len(checks) < COLOUR_TABS:
+        print(f"    {COLOUR_TABS - len(checks)} streams never began   bytes identical: NO")
+    for n, c in enumerate(sorted(checks, key=lambda c: c["blocks"])):
+        whole = c["phase"] == "done" and c["bad"] == 0 and discarded == 0
+        ending = {"done": "ended", "broken": "ended wrongly"}.get(c["phase"],
+                                                                 f"not ended {COLOUR_DRAIN_SECONDS} s after the streams")
+        print(f"    tab {n + 1}: {c['blocks']} blocks of {block_bytes} bytes ({c['bytes'] / 1e6:.1f} MB),"
+              f" {c['bad']} wrong, {ending}   bytes identical: {'yes' if whole else 'NO'}")
+    total = sum(c["bytes"] for c in checks)
+    print(f"    together {total / 1e6 / seconds:.2f} MB/s")
+    whole, first_half, second_half = memory
+    print(f"    peak memory of the program and its web processes {whole.peak / 1e6:.0f} MB"
+          f" (before the streams {whole.start / 1e6:.0f} MB; in the streams' first half {first_half.peak / 1e6:.0f} MB,"
+          f" second half {second_half.peak / 1e6:.0f} MB)")
+    for name, values in (("while the tabs stream", echoes), ("with nothing streaming", idle)):
+        median, p95 = median_p95(values)
+        print(f"    echo {name:22} median {median:6.1f} ms   95th percentile {p95:6.1f} ms   ({len(values)} keys)")
+
+
 def main():
     if len(sys.argv) < 2:
         sys.exit(__doc__)
     megabytes = float(sys.argv[2]) if len(sys.argv) > 2 else 30
+    seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 30
     bench = Bench(sys.argv[1], megabytes)
     try:
         bench.start()
@@ -315,6 +485,7 @@ def main():
         idle = bench.echo_latency(streaming=False)
         busy = bench.echo_latency(streaming=True)
         report_echo(idle, busy)
+        report_colour(*bench.colour_streams(seconds), idle, seconds)
         report_connect(bench.connect_times(), bench.ssh_connect_times())
     finally:
         bench.close()

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "common/byte_array_json.h"
+
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -22,6 +26,16 @@ public:
     virtual void emit_then(std::string_view event, std::string payload_json, std::function<void()> delivered) {
         emit(event, std::move(payload_json));
         delivered();
+    }
+
+    // Hands over output that a page writes somewhere as it comes (terminal output), as bytes;
+    // pages get the same bytes as from a JSON array of numbers. `written` runs, on any thread,
+    // once each page it went to has written it or taken it without writing, or has gone. This
+    // one, for shells that carry only JSON, sends the array and counts it written when delivered.
+    virtual void emit_bytes(std::string_view event, std::span<const uint8_t> bytes, std::function<void()> written) {
+        std::string payload;
+        append_byte_array_json(payload, bytes.data(), bytes.size());
+        emit_then(event, std::move(payload), std::move(written));
     }
 };
 

@@ -1,5 +1,6 @@
 #include "shell/event_emitter.h"
 
+#include "common/base64.h"
 #include "shell/shell_window.h"
 #include "shell/webkit.h"
 #include "shell/window_registry.h"
@@ -8,22 +9,103 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace termwick {
 namespace {
 
-struct PendingEvent {
-    WindowRegistry& windows;
-    std::string script;
-    // Runs when the event leaves the main loop's queue, delivered or not.
-    std::function<void()> delivered;
+// Runs `done` when the last holder lets go: the main loop's queue, then each page still to answer.
+struct Release {
+    std::function<void()> done;
 
-    ~PendingEvent() {
-        if (delivered) {
-            delivered();
+    ~Release() {
+        if (done) {
+            done();
         }
     }
 };
+
+// For bytes: the page's listeners set the detail's "written" to what they still do with the
+// event. The text is the same for every event, so the page compiles it once.
+constexpr std::string_view kBytesScript =
+    "const detail={name,bytes};window.dispatchEvent(new CustomEvent(\"termwick-shell-event\",{detail}));"
+    "return detail.written";
+
+struct PendingEvent {
+    WindowRegistry& windows;
+    std::string script;
+    std::shared_ptr<Release> release;
+    // With them, the event goes with kBytesScript, so that the page's answer comes once its
+    // listeners are done with the event.
+    GVariant* bytes_arguments = nullptr;
+
+    ~PendingEvent() {
+        if (bytes_arguments != nullptr) {
+            g_variant_unref(bytes_arguments);
+        }
+    }
+};
+
+// The events one web view is still to answer, by number; all let go at once when the view goes,
+// loads another page or loses its web process, as no answer can come then.
+class ViewAnswers {
+public:
+    static ViewAnswers& of(WebKitWebView* view) {
+        if (auto* answers = find(view)) {
+            return *answers;
+        }
+        auto* answers = new ViewAnswers;
+        g_object_set_data_full(G_OBJECT(view), kKey, answers, [](gpointer data) { delete static_cast<ViewAnswers*>(data); });
+        g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+        g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_process_ended), nullptr);
+        g_signal_connect(view, "destroy", G_CALLBACK(on_destroy), nullptr);
+        return *answers;
+    }
+    static ViewAnswers* find(WebKitWebView* view) {
+        return static_cast<ViewAnswers*>(g_object_get_data(G_OBJECT(view), kKey));
+    }
+
+    uint64_t wait_for(std::shared_ptr<Release> release) {
+        waiting_.emplace(++last_number_, std::move(release));
+        return last_number_;
+    }
+    void answered(uint64_t number) { waiting_.erase(number); }
+
+private:
+    static constexpr const char* kKey = "termwick-view-answers";
+
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+        if (event == WEBKIT_LOAD_COMMITTED) {
+            let_all_go(view);
+        }
+    }
+    static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) { let_all_go(view); }
+    static void on_destroy(GtkWidget* view, gpointer) { let_all_go(WEBKIT_WEB_VIEW(view)); }
+    static void let_all_go(WebKitWebView* view) {
+        if (auto* answers = find(view)) {
+            // Released once the map is empty again.
+            auto waiting = std::exchange(answers->waiting_, {});
+        }
+    }
+
+    std::unordered_map<uint64_t, std::shared_ptr<Release>> waiting_;
+    uint64_t last_number_ = 0;
+};
+
+void on_answer(GObject* source, GAsyncResult* result, gpointer number) {
+    auto* view = WEBKIT_WEB_VIEW(source);
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(view, result, &error)) {
+        g_object_unref(value);
+    }
+    g_clear_error(&error);
+    if (auto* answers = ViewAnswers::find(view)) {
+        answers->answered(reinterpret_cast<uintptr_t>(number));
+    }
+}
 
 // Needs no escape inside a script's string literal: no quote, backslash, control character or
 // non-ASCII byte (the line separators U+2028 and U+2029 among them).
@@ -31,7 +113,7 @@ bool is_plain(std::string_view text) {
     return std::ranges::all_of(text, [](unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; });
 }
 
-// A script string literal of the text; byte-array payloads, the hot path, are plain.
+// A script string literal of the text; names and byte-array payloads are plain.
 std::string js_string(std::string_view text) {
     if (is_plain(text)) {
         std::string literal;
@@ -44,11 +126,30 @@ std::string js_string(std::string_view text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+void send_bytes(WebKitWebView* view, GVariant* arguments, const std::shared_ptr<Release>& release) {
+    const uint64_t number = ViewAnswers::of(view).wait_for(release);
+    webkit_web_view_call_async_javascript_function(view, kBytesScript.data(), static_cast<gssize>(kBytesScript.size()),
+                                                   arguments, nullptr, nullptr, nullptr, on_answer,
+                                                   reinterpret_cast<gpointer>(static_cast<uintptr_t>(number)));
+}
+
 // Below the redraw priority, so a busy emitter never stops the windows painting.
 gboolean deliver(gpointer data) {
     const auto& event = *static_cast<PendingEvent*>(data);
-    event.windows.for_each([&](ShellWindow& window) { window.run_script(event.script); });
+    event.windows.for_each([&](ShellWindow& window) {
+        if (event.bytes_arguments == nullptr) {
+            window.run_script(event.script);
+        } else if (window.shows_embedded_page()) {
+            send_bytes(window.view(), event.bytes_arguments, event.release);
+        }
+    });
     return G_SOURCE_REMOVE;
+}
+
+// To the main loop, which delivers it and lets it go.
+void hand_over(PendingEvent* pending) {
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE, deliver, pending, [](gpointer data) { delete static_cast<PendingEvent*>(data); });
 }
 
 }  // namespace
@@ -64,20 +165,26 @@ void EventEmitter::emit(std::string_view event, std::string payload_json) {
 }
 
 void EventEmitter::emit_then(std::string_view event, std::string payload_json, std::function<void()> delivered) {
+    auto release = std::make_shared<Release>(std::move(delivered));
     if (!is_valid_event_name(event)) {
-        if (delivered) {
-            delivered();
-        }
         return;
     }
-    auto pending = new PendingEvent{
-        windows_,
-        "window.dispatchEvent(new CustomEvent(\"termwick-shell-event\",{detail:{name:" + js_string(event) +
-            ",payload:" + js_string(payload_json) + "}}))",
-        std::move(delivered),
-    };
-    g_idle_add_full(
-        G_PRIORITY_DEFAULT_IDLE, deliver, pending, [](gpointer data) { delete static_cast<PendingEvent*>(data); });
+    std::string script = "window.dispatchEvent(new CustomEvent(\"termwick-shell-event\",{detail:{name:" +
+                         js_string(event) + ",payload:" + js_string(payload_json) + "}}))";
+    hand_over(new PendingEvent{windows_, std::move(script), std::move(release)});
+}
+
+void EventEmitter::emit_bytes(std::string_view event, std::span<const uint8_t> bytes, std::function<void()> written) {
+    auto release = std::make_shared<Release>(std::move(written));
+    if (!is_valid_event_name(event)) {
+        return;
+    }
+    const std::string base64 = base64_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    GVariantDict arguments;
+    g_variant_dict_init(&arguments, nullptr);
+    g_variant_dict_insert_value(&arguments, "name", g_variant_new_string(std::string(event).c_str()));
+    g_variant_dict_insert_value(&arguments, "bytes", g_variant_new_string(base64.c_str()));
+    hand_over(new PendingEvent{windows_, {}, std::move(release), g_variant_ref_sink(g_variant_dict_end(&arguments))});
 }
 
 }  // namespace termwick

@@ -14,6 +14,8 @@ public:
 
     void emit(std::string_view event, std::string payload_json) override;
     void emit_then(std::string_view event, std::string payload_json, std::function<void()> delivered) override;
+    // The bytes travel as base64; each page answers once its listeners have written them.
+    void emit_bytes(std::string_view event, std::span<const uint8_t> bytes, std::function<void()> written) override;
 
 private:
     WindowRegistry& windows_;

@@ -1,6 +1,5 @@
 #include "ssh/output_reader.h"
 
-#include "common/byte_array_json.h"
 #include "common/exception_cause.h"
 #include "ssh/pending_output.h"
 
@@ -8,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -19,17 +19,21 @@ namespace {
 constexpr std::size_t kReadBufferBytes = 65'536;
 // Between passes; the pause holds no lock.
 constexpr std::chrono::milliseconds kPassInterval{10};
-// Event text that may wait for delivery before the reader waits too, leaving the rest to the
-// server's flow control: some 32 events of a full buffer.
-constexpr std::size_t kPendingLimitBytes = 8 * 1024 * 1024;
+// Output that may be on its way to the pages, not yet written, before the reader stops reading
+// and leaves the rest to the server's flow control: 32 events of a full buffer.
+constexpr std::size_t kPendingLimitBytes = 32 * kReadBufferBytes;
 
 enum class PassOutcome { kGoOn, kEnd };
 
+// Without `read`, the pass only looks whether the connection is still there.
 PassOutcome run_pass(SshConnectionTable& table, const std::string& id, const std::string& data_event,
-                     ShellHandle& shell, std::vector<uint8_t>& buffer, PendingOutput& pending) {
+                     ShellHandle& shell, std::vector<uint8_t>& buffer, PendingOutput& pending, bool read) {
     LockedConnection connection(table, id);
     if (!connection) {
         return PassOutcome::kEnd;
+    }
+    if (!read) {
+        return PassOutcome::kGoOn;
     }
     LIBSSH2_CHANNEL* channel = connection->channel.raw();
     if (libssh2_channel_eof(channel) != 0) {
@@ -48,10 +52,7 @@ PassOutcome run_pass(SshConnectionTable& table, const std::string& id, const std
         filled += static_cast<std::size_t>(last);
     }
     if (filled > 0) {
-        std::string payload;
-        append_byte_array_json(payload, buffer.data(), filled);
-        auto delivered = pending.add(payload.size());
-        shell.emit_then(data_event, std::move(payload), std::move(delivered));
+        shell.emit_bytes(data_event, std::span(buffer.data(), filled), pending.add(filled));
     }
     if (last >= 0 || last == LIBSSH2_ERROR_EAGAIN) {
         return PassOutcome::kGoOn;
@@ -68,12 +69,15 @@ void ssh_reader_loop(std::shared_ptr<SshConnectionTable> table, std::string id, 
     const auto pending = std::make_shared<PendingOutput>();
     try {
         for (;;) {
-            // No lock is held: while the pages take nothing, the output waits at the server.
-            pending->wait_below(kPendingLimitBytes);
-            if (run_pass(*table, id, data_event, *shell, buffer, *pending) == PassOutcome::kEnd) {
+            // No lock is held: while the pages write nothing, the output waits at the server, and
+            // the reader still ends once the connection is gone.
+            const bool room = pending->wait_below(kPendingLimitBytes, kPassInterval);
+            if (run_pass(*table, id, data_event, *shell, buffer, *pending, room) == PassOutcome::kEnd) {
                 break;
             }
-            std::this_thread::sleep_for(kPassInterval);
+            if (room) {
+                std::this_thread::sleep_for(kPassInterval);
+            }
         }
     } catch (...) {
         // The connection ends as on a read error; the process goes on.

@@ -16,9 +16,9 @@ std::function<void()> PendingOutput::add(std::size_t bytes) {
     };
 }
 
-void PendingOutput::wait_below(std::size_t limit) {
+bool PendingOutput::wait_below(std::size_t limit, std::chrono::milliseconds longest) {
     std::unique_lock lock(mutex_);
-    drained_.wait(lock, [&] { return bytes_ < limit; });
+    return drained_.wait_for(lock, longest, [&] { return bytes_ < limit; });
 }
 
 }  // namespace termwick

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
@@ -8,13 +9,13 @@
 
 namespace termwick {
 
-// The bytes of one connection's events that are handed over and not yet delivered.
+// The bytes of one connection's output that are handed over and not yet written by the pages.
 class PendingOutput : public std::enable_shared_from_this<PendingOutput> {
 public:
-    // Counts an event of `bytes`; the answer, called once when the event is delivered, takes it off.
+    // Counts `bytes`; the answer, called once when they are written, takes them off.
     std::function<void()> add(std::size_t bytes);
-    // Waits until fewer than `limit` bytes are pending.
-    void wait_below(std::size_t limit);
+    // Waits until fewer than `limit` bytes are pending, at most `longest`; whether they are.
+    bool wait_below(std::size_t limit, std::chrono::milliseconds longest);
 
 private:
     std::mutex mutex_;

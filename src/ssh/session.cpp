@@ -1,5 +1,6 @@
 #include "ssh/session.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -33,15 +34,29 @@ BlockingMode::BlockingMode(LIBSSH2_SESSION* session)
 
 BlockingMode::~BlockingMode() { libssh2_session_set_blocking(session_, previous_); }
 
+WaitLimit::WaitLimit(LIBSSH2_SESSION* session, std::chrono::milliseconds limit)
+    : session_(session), previous_(libssh2_session_get_timeout(session)) {
+    set(limit);
+}
+
+WaitLimit::~WaitLimit() { libssh2_session_set_timeout(session_, previous_); }
+
+void WaitLimit::set(std::chrono::milliseconds limit) {
+    libssh2_session_set_timeout(session_, static_cast<long>(limit.count()));
+}
+
+bool socket_has_room(int socket) {
+    pollfd watched{socket, POLLOUT, 0};
+    return ::poll(&watched, 1, 0) == 1 && (watched.revents & POLLOUT) != 0;
+}
+
 void release_without_waiting_long(const SshSession& session, const std::function<int()>& release) {
     BlockingMode blocking(session.raw());
-    const long usual_limit = libssh2_session_get_timeout(session.raw());
-    libssh2_session_set_timeout(session.raw(), static_cast<long>(kCloseWaitLimit.count()));
+    WaitLimit limit(session.raw(), kCloseWaitLimit);
     if (release() != 0) {
         ::shutdown(session.socket(), SHUT_RDWR);
         release();
     }
-    libssh2_session_set_timeout(session.raw(), usual_limit);
 }
 
 }  // namespace termwick

@@ -4,6 +4,7 @@
 
 #include <libssh2.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -40,6 +41,25 @@ private:
     LIBSSH2_SESSION* session_;
     int previous_;
 };
+
+// A session time-out of `limit` for the life of the guard, then the one it had before.
+class WaitLimit {
+public:
+    WaitLimit(LIBSSH2_SESSION* session, std::chrono::milliseconds limit);
+    WaitLimit(const WaitLimit&) = delete;
+    WaitLimit& operator=(const WaitLimit&) = delete;
+    ~WaitLimit();
+
+    // A new limit for the calls that follow.
+    void set(std::chrono::milliseconds limit);
+
+private:
+    LIBSSH2_SESSION* session_;
+    long previous_;
+};
+
+// Whether the socket can take a short packet at once.
+bool socket_has_room(int socket);
 
 // Runs `release` (a libssh2 close or free that exchanges messages with the server) in blocking
 // mode with a short time-out. When the server does not answer in time, the socket is shut down

@@ -1,6 +1,9 @@
 #include "ssh/terminal_operations.h"
 
 #include "ssh/library_error.h"
+#include "ssh/open_session.h"
+
+#include <chrono>
 
 namespace termwick {
 namespace {
@@ -17,9 +20,20 @@ Status ssh_table_write(SshConnectionTable& table, const std::string& id, std::sp
     LIBSSH2_SESSION* session = connection->session->raw();
     // Back to non-blocking, the mode a stored connection is always in, when the call ends.
     BlockingMode blocking(session);
+    // One bound for the whole write: each call waits at most for what is left of it.
+    const auto deadline = std::chrono::steady_clock::now() + kServerWaitLimit;
+    WaitLimit limit(session, kServerWaitLimit);
     // No flush after writing: libssh2's flush of stream 0 throws away output that has arrived
     // but is not read yet. Blocking writes have handed every byte to the socket on return.
     while (!data.empty()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero()) {
+            return Failure{"Failed to write: " +
+                           library_error_text("Session", LIBSSH2_ERROR_TIMEOUT,
+                                              session_code_text(LIBSSH2_ERROR_TIMEOUT))};
+        }
+        limit.set(left);
         const ssize_t taken = libssh2_channel_write_ex(connection->channel.raw(), 0,
                                                        reinterpret_cast<const char*>(data.data()), data.size());
         if (taken < 0) {
@@ -27,6 +41,9 @@ Status ssh_table_write(SshConnectionTable& table, const std::string& id, std::sp
         }
         if (taken == 0) {
             return Failure{"Failed to write: failed to write whole buffer"};
+        }
+        if (static_cast<std::size_t>(taken) > data.size()) {
+            return Failure{"Failed to write: the library reported more bytes written than it was given"};
         }
         data = data.subspan(static_cast<std::size_t>(taken));
     }
@@ -59,11 +76,14 @@ void ssh_table_disconnect(SshConnectionTable& table, const std::string& id) {
         removed = std::move(found->second);
         table.connections.erase(found);
         std::lock_guard<std::mutex> connection_lock(removed->mutex);
-        // Non-blocking: the server is not waited for; a failure changes nothing.
-        libssh2_channel_send_eof(removed->channel.raw());
+        // Non-blocking, and only when the socket has room: a packet the library took but could
+        // not send would hold up the close. A failure changes nothing.
+        if (socket_has_room(removed->session->socket())) {
+            libssh2_channel_send_eof(removed->channel.raw());
+        }
     }
-    // Out of the table, the connection has no other holder. Its release waits for the server's
-    // close, so it runs after the table lock: the other connections' output goes on meanwhile.
+    // Out of the table, the connection has no other holder; its release never waits for the
+    // server.
     removed.reset();
 }
 

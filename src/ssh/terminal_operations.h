@@ -9,8 +9,9 @@
 
 namespace termwick {
 
-// Sends every byte to the shell, blocking until the server has taken them all.
-// "Connection not found", or "Failed to write: " and the cause.
+// Sends every byte to the shell, blocking until the server has taken them all, for at most 30 s
+// in all. "Connection not found", or "Failed to write: " and the cause (a time-out once the 30 s
+// have passed, the bytes taken before it having been sent).
 Status ssh_table_write(SshConnectionTable& table, const std::string& id, std::span<const uint8_t> data);
 
 // Sends the pseudo-terminal's new size in character cells.

@@ -210,6 +210,106 @@ TEST_F(EventDelivery, EachEventIsAcknowledgedOnceByTheLoopWhereverItGoes) {
     }
 }
 
+// Waits, the loop running, until the script's value in the page is true.
+bool wait_for_page(WebKitWebView* view, const std::string& script) {
+    const auto deadline = Clock::now() + kWait;
+    while (Clock::now() < deadline) {
+        if (evaluate_now(view, script) == true) {
+            return true;
+        }
+        run_loop_until([until = Clock::now() + kPagePollInterval] { return Clock::now() >= until; });
+    }
+    return false;
+}
+
+// A listener that keeps the bytes of each event and holds it, as a terminal does until it has
+// written them, until the page lets go.
+constexpr const char* kHoldingListener = R"(
+    window.got = []; window.held = [];
+    shellTest.shell.listen('test-bytes', bytes => {
+        got.push(Array.from(bytes));
+        return new Promise(written => held.push(written));
+    });
+    true)";
+
+TEST_F(EventDelivery, BytesCountAsWrittenOnceEveryPageHasWrittenThemOrIsGone) {
+    enum class Then { page_writes, window_closes, page_loads_again, nothing };
+    struct Case {
+        const char* where;
+        std::vector<bool> holding;  // per window on the test page: whether its listener holds the bytes
+        Then then;                   // what lets the held ones go
+    };
+    const Case cases[] = {
+        {"a page that writes them", {true}, Then::page_writes},
+        {"a page whose window closes", {true}, Then::window_closes},
+        {"a page that loads again", {true}, Then::page_loads_again},
+        {"a page that does not listen", {false}, Then::nothing},
+        {"a page that writes them beside one that does not listen", {false, true}, Then::page_writes},
+    };
+    constexpr std::size_t kEvents = 5;
+    // Every byte value, then the event's number.
+    std::vector<std::vector<uint8_t>> sent(kEvents);
+    for (std::size_t i = 0; i < kEvents; ++i) {
+        for (int value = 0; value < 256; ++value) {
+            sent[i].push_back(static_cast<uint8_t>(value));
+        }
+        sent[i].push_back(static_cast<uint8_t>(i));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        std::vector<ShellWindow*> holders;
+        std::vector<ShellWindow*> windows;
+        for (std::size_t w = 0; w < c.holding.size(); ++w) {
+            ShellWindow* window = open("bytes-" + std::to_string(w), "/index.html");
+            ASSERT_NE(window, nullptr);
+            windows.push_back(window);
+            if (c.holding[w]) {
+                ASSERT_TRUE(evaluate_now(window->view(), kHoldingListener) == true);
+                holders.push_back(window);
+            }
+        }
+        const auto written = std::make_shared<Acknowledgements>(kEvents);
+        std::jthread([&] {
+            for (std::size_t i = 0; i < kEvents; ++i) {
+                shell().emitter->emit_bytes("test-bytes", sent[i], Acknowledgements::of_event(written, i));
+            }
+        }).join();
+        if (c.then == Then::nothing) {
+            EXPECT_TRUE(run_loop_until([&] { return written->each_at_least_once(); }));
+        }
+        for (ShellWindow* holder : holders) {
+            ASSERT_TRUE(wait_for_page(holder->view(), "got.length === " + std::to_string(kEvents)));
+            const auto got = evaluate_now(holder->view(), "got");
+            ASSERT_TRUE(got.has_value());
+            EXPECT_TRUE(*got == nlohmann::json(sent));
+        }
+        drain_loop();
+        if (c.then != Then::nothing) {
+            EXPECT_EQ(written->snapshot(), std::vector<int>(kEvents, 0)) << "while a page holds them";
+        }
+        for (ShellWindow* holder : holders) {
+            switch (c.then) {
+                case Then::page_writes:
+                    EXPECT_TRUE(evaluate_now(holder->view(), "held.forEach(written => written()); true") == true);
+                    break;
+                case Then::window_closes:
+                    gtk_widget_destroy(GTK_WIDGET(holder->gtk_window()));
+                    break;
+                case Then::page_loads_again:
+                    webkit_web_view_reload(holder->view());
+                    break;
+                case Then::nothing:
+                    break;
+            }
+        }
+        EXPECT_TRUE(run_loop_until([&] { return written->each_at_least_once(); }));
+        drain_loop();
+        EXPECT_EQ(written->snapshot(), std::vector<int>(kEvents, 1));
+        EXPECT_EQ(written->off_the_loop.load(), 0);
+        close_windows();
+    }
+}
+
 // Payloads each a kind of text the script literal must carry unchanged.
 std::vector<nlohmann::json> payload_table() {
     nlohmann::json bytes = nlohmann::json::array();

@@ -1,9 +1,10 @@
-// Output of a connection whose events are not being delivered for a while.
+// Output of a connection whose events are not being delivered, or not written, for a while.
 #include "fixtures/recording_shell.h"
 #include "fixtures/sanitizers.h"
 #include "terminal_support.h"
 
 #include "ssh/output_reader.h"
+#include "ssh/pending_output.h"
 
 #include <openssl/sha.h>
 
@@ -14,7 +15,9 @@
 #include <fstream>
 #include <mutex>
 #include <pwd.h>
+#include <span>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace termwick {
@@ -162,6 +165,86 @@ TEST(TerminalDelivery, HeldDeliveryBoundsWhatWaitsAndLosesNoByte) {
     // Unbounded, the held seconds queue hundreds of megabytes of event text.
     EXPECT_LT(shell->peak_waiting_bytes(), 16u * 1024 * 1024);
     ssh_table_disconnect(*table, id.value());
+}
+
+TEST(PendingOutput, CountsBytesUntilEachPartIsWrittenAndWakesTheWaiter) {
+    constexpr auto kNoWait = std::chrono::milliseconds(0);
+    const auto pending = std::make_shared<PendingOutput>();
+    auto first = pending->add(3);
+    auto second = pending->add(4);
+    EXPECT_FALSE(pending->wait_below(7, kNoWait));
+    EXPECT_TRUE(pending->wait_below(8, kNoWait));
+    first();
+    EXPECT_TRUE(pending->wait_below(5, kNoWait)) << "4 bytes are left";
+    EXPECT_FALSE(pending->wait_below(4, kNoWait));
+
+    // Written on another thread, as the pages' answers come, while the reader waits.
+    std::jthread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        second();
+    });
+    EXPECT_TRUE(pending->wait_below(1, std::chrono::seconds(20)));
+}
+
+// Keeps every data event's answer, unanswered: a page that never writes.
+class NeverWrittenShell : public ShellHandle {
+public:
+    void emit(std::string_view event, std::string) override {
+        std::lock_guard lock(mutex_);
+        closed_ = closed_ || event.starts_with("ssh-closed-");
+        changed_.notify_all();
+    }
+    void emit_bytes(std::string_view, std::span<const uint8_t> bytes, std::function<void()> written) override {
+        std::lock_guard lock(mutex_);
+        bytes_ += bytes.size();
+        unwritten_.push_back(std::move(written));
+    }
+    std::size_t bytes() {
+        std::lock_guard lock(mutex_);
+        return bytes_;
+    }
+    bool wait_for_closed(std::chrono::seconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [&] { return closed_; });
+    }
+    void write_all() {
+        std::vector<std::function<void()>> unwritten;
+        {
+            std::lock_guard lock(mutex_);
+            unwritten.swap(unwritten_);
+        }
+        for (auto& written : unwritten) {
+            written();
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t bytes_ = 0;
+    std::vector<std::function<void()>> unwritten_;
+    bool closed_ = false;
+};
+
+TEST(TerminalDelivery, OutputNeverWrittenStopsTheReadingButNotTheEndOfTheReader) {
+    constexpr std::size_t kReadBufferBytes = 65'536;
+    constexpr std::size_t kMostUnwritten = 32 * kReadBufferBytes + kReadBufferBytes;
+    auto table = std::make_shared<SshConnectionTable>();
+    auto shell = std::make_shared<NeverWrittenShell>();
+    auto id = ssh_table_connect(*table, test_user_params());
+    ASSERT_TRUE(id.ok()) << id.error();
+    ssh_table_start_reader(table, id.value(), shell);
+    ASSERT_TRUE(write_text(*table, id.value(), "stty -echo; head -c 100000000 /dev/zero; exit\n").ok());
+
+    // Far more than the bound would have arrived by now at the reader's pace.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::size_t emitted = shell->bytes();
+    EXPECT_GT(emitted, kReadBufferBytes);
+    EXPECT_LE(emitted, kMostUnwritten);
+
+    ssh_table_disconnect(*table, id.value());
+    EXPECT_TRUE(shell->wait_for_closed(std::chrono::seconds(20))) << "the reader ends once its connection is gone";
+    shell->write_all();
 }
 
 }  // namespace

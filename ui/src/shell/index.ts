@@ -5,11 +5,14 @@
 // promise resolves to the answer's JSON text (or, for bytes, the handle they are held under) or
 // rejects with the failure.
 // Events: the shell dispatches CustomEvent("termwick-shell-event") on window with
-// detail {name, payload}, payload being the JSON text of the event's payload.
-import { installEventDispatch } from "./ipc";
+// detail {name, payload}, payload being the JSON text of the event's payload, or {name, bytes}
+// with bytes in base64; a listener's promise, left in detail.written, tells the shell when the
+// bytes are written.
+import { installEventDispatch } from "./events";
 import { installPageBehaviour } from "./pageBehaviour";
 
-export { invoke, listen } from "./ipc";
+export { invoke } from "./ipc";
+export { listen } from "./events";
 export { ShellBytes, ensureRoomFor, holdInShell, toBytes } from "./bytesMessage";
 export { appWindow, listWindows, createWindow } from "./window";
 export type { CreatedWindow, WindowOptions } from "./window";

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { invoke, listen } from ".";
-import { UNCLAIMED_EVENT_LIMITS } from "./ipc";
+import { UNCLAIMED_EVENT_LIMITS } from "./events";
 import { emitShellEvent, installFakeShell, sentCommands } from "../test/fakeShell";
 
 afterEach(() => {

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { Terminal } from "@xterm/xterm";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { giveElementsLayoutSize, installTerminalEnvironment } from "../test/fakeBrowser";
-import { emitShellEvent, installFakeShell, sentCommands } from "../test/fakeShell";
+import { emitShellBytes, emitShellEvent, installFakeShell, sentCommands } from "../test/fakeShell";
 import { TerminalView } from "./TerminalView";
 
 let notifyResize: () => void;
@@ -130,6 +130,25 @@ describe("TerminalView output", () => {
     emitShellEvent(`ssh-data-${connectionId}`, "[169,33]");
     await flush();
     expect(screenLine(0)).toBe("hé!");
+  });
+
+  it("holds each piece of output, for the shell, until the terminal has written it", async () => {
+    const { screenLine } = showView();
+    await settle();
+    const piece = emitShellBytes(`ssh-data-${connectionId}`, new TextEncoder().encode("héllo"));
+    let shownWhenWritten: string | undefined;
+    const written = piece.written!.then(() => (shownWhenWritten = screenLine(0)));
+    expect(screenLine(0)).toBe("");
+    await act(() => written);
+    expect(shownWhenWritten).toBe("héllo");
+  });
+
+  it("lets go of output still to be written when the view is removed", async () => {
+    const { unmount } = showView();
+    await settle();
+    const piece = emitShellBytes(`ssh-data-${connectionId}`, new TextEncoder().encode("never shown"));
+    unmount();
+    await expect(piece.written).resolves.toBeUndefined();
   });
 
   it("shows output that came before the view existed, in order, before later output", async () => {

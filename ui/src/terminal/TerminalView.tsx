@@ -79,9 +79,16 @@ function TerminalViewComponent({ connectionId, onClose, isActive }: TerminalView
     const keep = (registration: Promise<() => void>) => {
       void registration.then((stop) => (removed ? stop() : stopListening.push(stop)));
     };
+    // Output counts as written once the terminal has parsed it, or once the view is gone.
+    const writing = new Set<() => void>();
     keep(
       listenSshData(connectionId, (data) => {
-        if (!removed) terminal.write(Uint8Array.from(data));
+        if (removed) return;
+        return new Promise<void>((resolve) => {
+          const written = () => writing.delete(written) && resolve();
+          writing.add(written);
+          terminal.write(data, written);
+        });
       }),
     );
     keep(
@@ -102,6 +109,7 @@ function TerminalViewComponent({ connectionId, onClose, isActive }: TerminalView
       stopListening.forEach((stop) => stop());
       inputs.forEach((input) => input.dispose());
       terminal.dispose();
+      writing.forEach((written) => written());
       terminalRef.current = null;
       fitAddonRef.current = null;
     };

@@ -47,7 +47,7 @@ describe("terminal commands", () => {
     emitShellEvent("ssh-data-c1", "[104,105]");
     emitShellEvent("ssh-data-c2", "[1]");
     emitShellEvent("ssh-closed-c1", "null");
-    expect(data).toHaveBeenCalledExactlyOnceWith([104, 105]);
+    expect(data).toHaveBeenCalledExactlyOnceWith(Uint8Array.of(104, 105));
     expect(closed).toHaveBeenCalledExactlyOnceWith();
     stops.forEach((stop) => stop());
   });

@@ -13,9 +13,14 @@ export const sshWrite = (connectionId: string, data: Uint8Array) =>
 export const sshResize = (connectionId: string, cols: number, rows: number) =>
   invoke<null>("ssh_resize", { connectionId, cols, rows });
 
-/** Calls back with each piece of output, as byte values. */
-export const listenSshData = (connectionId: string, callback: (data: number[]) => void) =>
-  listen<number[]>(`ssh-data-${connectionId}`, callback);
+/**
+ * Calls back with each piece of output, as bytes; a callback that answers a promise holds that
+ * output, for the shell's flow control, until the promise settles (once the terminal has written it).
+ */
+export const listenSshData = (connectionId: string, callback: (data: Uint8Array) => Promise<void> | void) =>
+  listen<Uint8Array | number[]>(`ssh-data-${connectionId}`, (data) =>
+    callback(data instanceof Uint8Array ? data : Uint8Array.from(data)),
+  );
 
 export const listenSshClosed = (connectionId: string, callback: () => void) =>
   listen(`ssh-closed-${connectionId}`, () => callback());

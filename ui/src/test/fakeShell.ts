@@ -1,5 +1,6 @@
 import { vi } from "vitest";
 import { bytesFromBase64, bytesToBase64, PIECE_BYTES, type ShellMessage } from "../shell/bytesMessage";
+import type { ShellEventDetail } from "../shell/events";
 
 interface SentCommand {
   cmd: string;
@@ -95,6 +96,13 @@ export const sentCommands = (postMessage: ReturnType<typeof installFakeShell>) =
 
 export function emitShellEvent(name: string, payload: string) {
   window.dispatchEvent(new CustomEvent("termwick-shell-event", { detail: { name, payload } }));
+}
+
+/** Emits bytes as the shell does, in base64; answers the event's detail, which tells when they are written. */
+export function emitShellBytes(name: string, bytes: Uint8Array): ShellEventDetail {
+  const detail: ShellEventDetail = { name, bytes: bytesToBase64(bytes) };
+  window.dispatchEvent(new CustomEvent("termwick-shell-event", { detail }));
+  return detail;
 }
 
 type Answer = (args: Record<string, unknown>) => unknown;

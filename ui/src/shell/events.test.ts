@@ -1,0 +1,82 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { listen } from ".";
+import { emitShellBytes, emitShellEvent } from "../test/fakeShell";
+
+const allByteValues = Uint8Array.from({ length: 256 }, (_, i) => i);
+const settled = async (promise: Promise<void> | undefined) => {
+  let done = false;
+  void promise?.then(() => (done = true));
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  return done;
+};
+
+describe("bytes events", () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  it.each([
+    ["the web view's own decoder", true],
+    ["the fallback where there is none", false],
+  ])("hand the listeners the same bytes, decoded by %s", async (_case, native) => {
+    const decoder = vi.fn((text: string) => Uint8Array.from(Buffer.from(text, "base64")));
+    const fromBase64 = native ? decoder : undefined;
+    vi.stubGlobal("Uint8Array", Object.assign(class extends Uint8Array {}, { fromBase64 }));
+    const received: Uint8Array[] = [];
+    const stop = await listen<Uint8Array>("bytes-1", (bytes) => void received.push(bytes));
+    for (const bytes of [allByteValues, Uint8Array.of(0xe2, 0x82), Uint8Array.of(0xac, 10, 13, 27)]) {
+      emitShellBytes("bytes-1", bytes);
+    }
+    vi.unstubAllGlobals();
+    expect(received.map((bytes) => Array.from(bytes))).toEqual([
+      Array.from(allByteValues),
+      [0xe2, 0x82],
+      [0xac, 10, 13, 27],
+    ]);
+    expect(received.every((bytes) => bytes instanceof Uint8Array)).toBe(true);
+    expect(decoder).toHaveBeenCalledTimes(native ? 3 : 0);
+    stop();
+  });
+
+  it("are written, for the shell, once every listener's promise has settled, a failed one too", async () => {
+    const finish: Array<(failed: boolean) => void> = [];
+    const later = () => new Promise<void>((resolve, reject) => finish.push((failed) => (failed ? reject() : resolve())));
+    const stops = [await listen("bytes-2", later), await listen("bytes-2", () => {}), await listen("bytes-2", later)];
+    const detail = emitShellBytes("bytes-2", Uint8Array.of(1));
+    expect(detail.written).toBeInstanceOf(Promise);
+    finish[0](true);
+    expect(await settled(detail.written)).toBe(false);
+    finish[1](false);
+    expect(await settled(detail.written)).toBe(true);
+    stops.forEach((stop) => stop());
+  });
+
+  it("are written at once when no listener answers a promise", async () => {
+    const stop = await listen("bytes-3", () => {});
+    expect(emitShellBytes("bytes-3", Uint8Array.of(1)).written).toBeUndefined();
+    stop();
+  });
+
+  it("that nobody listens to yet are written at once, kept, and handed over as bytes", async () => {
+    const early = emitShellBytes("bytes-4", Uint8Array.of(104, 105));
+    expect(early.written).toBeUndefined();
+    const received: number[][] = [];
+    const stop = await listen<Uint8Array>("bytes-4", (bytes) => void received.push(Array.from(bytes)));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    emitShellBytes("bytes-4", Uint8Array.of(33));
+    expect(received).toEqual([[104, 105], [33]]);
+    stop();
+  });
+
+  it("that are not base64 are logged, reach no listener and hold nothing", async () => {
+    const consoleError = vi.spyOn(console, "error").mockImplementation(() => {});
+    const handler = vi.fn(() => new Promise<void>(() => {}));
+    const stop = await listen("bytes-5", handler);
+    const detail = { name: "bytes-5", bytes: "not base64!" };
+    window.dispatchEvent(new CustomEvent("termwick-shell-event", { detail }));
+    expect(consoleError).toHaveBeenCalledWith("Invalid shell event payload:", "bytes-5");
+    expect(handler).not.toHaveBeenCalled();
+    expect((detail as { written?: unknown }).written).toBeUndefined();
+    emitShellEvent("bytes-5", "[7]");
+    expect(handler).toHaveBeenCalledExactlyOnceWith([7]);
+    stop();
+  });
+});

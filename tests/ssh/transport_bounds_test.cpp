@@ -1,0 +1,141 @@
+#include "fixtures/process_memory.h"
+#include "fixtures/python_server.h"
+#include "fixtures/recording_shell.h"
+#include "terminal_support.h"
+
+#include "ssh/open_session.h"
+#include "ssh/output_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <regex>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator count (GCC ships no header for it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace termwick {
+namespace {
+
+using testing::RecordingShell;
+using testing::write_text;
+
+// Far below the server's floods: 128 MiB of banners, 32 MiB of other messages.
+constexpr long kKeptBoundKib = 8 * 1024;
+
+// tests/fixtures/asyncssh/hostile_transport_server.py in the given mode, from the constructor
+// (which waits for its port) to the destructor.
+class HostileTransportServer {
+public:
+    explicit HostileTransportServer(const std::string& mode)
+        : server_("fixtures/asyncssh/hostile_transport_server.py", {mode}) {}
+
+    ConnectionParams params() const { return ConnectionParams{"127.0.0.1", server_.port(), "anyone", PasswordAuth{"any"}}; }
+
+private:
+    testing::PythonServer server_;
+};
+
+// Memory the process keeps, in KiB: what is resident, or in a sanitized build, whose allocator keeps
+// freed blocks resident for a while, what is allocated and not freed.
+long kept_kib() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+    return testing::status_kib("VmRSS");
+#endif
+}
+
+Result<SessionHandle> open_on(const HostileTransportServer& server) {
+    const ConnectionParams params = server.params();
+    return open_ssh_session(params.host, params.port, params.username, params.auth);
+}
+
+TEST(VersionExchange, LinesThatNeverEndInAVersionEndTheHandshake) {
+    struct Case {
+        const char* mode;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"line-flood", "SSH handshake failed: [Session(-41)] Too many lines before the server's version line"},
+        {"endless-line",
+         "SSH handshake failed: [Session(-41)] Line from the server longer than a version line may be"},
+    };
+    for (const auto& c : cases) {
+        HostileTransportServer server(c.mode);
+        auto session = open_on(server);
+        ASSERT_FALSE(session.ok()) << c.mode;
+        EXPECT_EQ(session.error(), c.expected) << c.mode;
+    }
+}
+
+TEST(VersionExchange, LinesBeforeTheVersionWithinTheLimitAreSkipped) {
+    HostileTransportServer server("lines-then-version");
+    auto session = open_on(server);
+    ASSERT_TRUE(session.ok()) << session.error();
+    EXPECT_NE(libssh2_userauth_authenticated(session.value()->raw()), 0);
+}
+
+// A terminal connection to the server with its reader running, disconnected at the end.
+struct LiveTerminal {
+    explicit LiveTerminal(const HostileTransportServer& server) {
+        const auto connected = ssh_table_connect(*table, server.params());
+        if (!connected.ok()) {
+            ADD_FAILURE() << connected.error();
+            return;
+        }
+        id = connected.value();
+        ssh_table_start_reader(table, id, shell);
+    }
+    ~LiveTerminal() {
+        if (!id.empty()) {
+            ssh_table_disconnect(*table, id);
+        }
+    }
+    void expect_echo(const std::string& text) const {
+        ASSERT_TRUE(write_text(*table, id, text).ok());
+        EXPECT_TRUE(shell->wait_for_output(id, text)) << shell->output_of(id);
+    }
+
+    std::shared_ptr<SshConnectionTable> table = std::make_shared<SshConnectionTable>();
+    std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
+    std::string id;
+};
+
+TEST(UnreadMessages, BannersFloodedDuringThePasswordRequestAreNotKept) {
+    HostileTransportServer server("banner-flood");
+    const long before = kept_kib();
+    const LiveTerminal terminal(server);
+    ASSERT_FALSE(terminal.id.empty());
+    EXPECT_LT(kept_kib() - before, kKeptBoundKib);
+    terminal.expect_echo("still answering");
+}
+
+TEST(UnreadMessages, MessagesNobodyReadsDuringASessionAreNotKeptAndUnknownOnesAnswered) {
+    struct Case {
+        const char* mode;
+        bool answered;  // whether the flood's messages are of unknown types, each to be answered
+    };
+    for (const Case c : {Case{"unknown-flood", true}, Case{"reply-flood", false}}) {
+        HostileTransportServer server(c.mode);
+        const LiveTerminal terminal(server);
+        ASSERT_FALSE(terminal.id.empty()) << c.mode;
+        const long before = kept_kib();
+        ASSERT_TRUE(write_text(*terminal.table, terminal.id, "flood").ok());
+        // The server's report is the session's only output: a line once its flood is answered.
+        ASSERT_TRUE(terminal.shell->wait_for_output(terminal.id, "\r\n", std::chrono::seconds(120))) << c.mode;
+        const std::string output = terminal.shell->output_of(terminal.id);
+        std::smatch counts;
+        ASSERT_TRUE(std::regex_search(output, counts, std::regex("^answered ([0-9]+) of ([0-9]+)\r\n")))
+            << c.mode << ": " << output;
+        EXPECT_EQ(std::stol(counts[2]) > 0, c.answered) << c.mode;
+        EXPECT_EQ(counts[1], counts[2]) << c.mode << ": messages answered with their sequence numbers";
+        EXPECT_LT(kept_kib() - before, kKeptBoundKib) << c.mode;
+        terminal.expect_echo("still answering");
+    }
+}
+
+}  // namespace
+}  // namespace termwick

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { FolderIcon, NewWindowIcon } from "./components/icons";
 import { SettingsDialog } from "./components/SettingsDialog";
 import { TitleBar } from "./components/TitleBar";
-import { sftpConnect } from "./files/fileCommands";
+import { sftpConnect, type FileEntry } from "./files/fileCommands";
 import { FileEditor } from "./files/FileEditor";
 import { FileExplorerPanel } from "./files/FileExplorerPanel";
 import { loadLanguage, saveLanguage } from "./i18n/language";
@@ -39,6 +39,8 @@ export function App() {
   const [prefillServer, setPrefillServer] = useState<SavedServer | null>(null);
   const [showFileExplorer, setShowFileExplorer] = useState(false);
   const [openFilePath, setOpenFilePath] = useState<string | null>(null);
+  // The open file's entry and the connection that listed it: another tab's server may hold another file there.
+  const [openFileListing, setOpenFileListing] = useState<{ connectionId: string; entry: FileEntry } | null>(null);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const [language, setLanguage] = useState<Language>(loadLanguage);
   const [isDarkTheme, setIsDarkTheme] = useState(loadIsDarkTheme);
@@ -152,7 +154,10 @@ export function App() {
     return handler;
   };
 
-  const handleFileOpen = (path: string) => setOpenFilePath(path);
+  const handleFileOpen = (path: string, entry: FileEntry) => {
+    setOpenFilePath(path);
+    setOpenFileListing(activeTab && { connectionId: activeTab.connectionId, entry });
+  };
   const toggleExplorerColumn = () => setShowFileExplorer((shown) => !shown);
 
   const openFileExplorerWindow = async () => {
@@ -244,6 +249,7 @@ export function App() {
                   <FileEditor
                     connectionId={activeTab.connectionId}
                     filePath={openFilePath}
+                    fileEntry={openFileListing?.connectionId === activeTab.connectionId ? openFileListing.entry : undefined}
                     onClose={() => setOpenFilePath(null)}
                     isDarkTheme={isDarkTheme}
                   />

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "./App";
@@ -216,9 +216,34 @@ describe("App file explorer", () => {
     expect(commandsNamed("sftp_read_file").map((sent) => sent.args)).toEqual([
       { connectionId: `conn-${connectionCount}`, path: "/home/user/notes.txt" },
     ]);
+    expect(commandsNamed("sftp_list_dir")).toHaveLength(1); // the explorer's own
     await user.click(within(editor).getByTitle("Close"));
     expect(await screen.findByText("notes.txt")).toBeInTheDocument();
     expect(screen.queryByText("/home/user/notes.txt")).toBeNull();
+  });
+
+  it("refuses a file as its own connection listed it, and reads that path through another tab's", async () => {
+    answers.sftp_read_file = () => ({ path: "/home/user/notes.txt", content: "hello", is_binary: false });
+    const user = userEvent.setup({ delay: null });
+    render(<App />);
+    await connect(user, "one", { save: false });
+    const first = `conn-${connectionCount}`;
+    await connect(user, "two", { save: false });
+    // On the second tab's server the path is a named pipe.
+    const regular = answers.sftp_list_dir;
+    answers.sftp_list_dir = (args) =>
+      args.connectionId === first ? regular(args) : [{ name: "notes.txt", path: "/home/user/notes.txt", is_dir: false, size: 0, modified: null, permissions: 0o10644 }];
+    await user.click(screen.getByTitle("Toggle File Explorer"));
+    await user.dblClick(await screen.findByText("notes.txt"));
+    expect(await screen.findByText("Failed to read file: notes.txt is not a regular file")).toBeInTheDocument();
+    expect(commandsNamed("sftp_read_file")).toEqual([]);
+
+    await user.click(screen.getAllByRole("tab")[0]);
+    await waitFor(() =>
+      expect(commandsNamed("sftp_read_file").map((sent) => sent.args)).toEqual([{ connectionId: first, path: "/home/user/notes.txt" }]),
+    );
+    await waitFor(() => expect(screen.queryByText("Failed to load file")).toBeNull());
+    expect(commandsNamed("sftp_list_dir")).toHaveLength(1);
   });
 
   it("opens one window per connection and focuses it when asked again", async () => {

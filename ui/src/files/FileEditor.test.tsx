@@ -5,6 +5,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { installFakeShell, sentCommands } from "../test/fakeShell";
 import { readFileSync } from "node:fs";
 import { EDITOR_MAX_FILE_BYTES, MONACO_HEAP_OPERATION_CHARACTERS } from "./editorFileCheck";
+import type { FileEntry } from "./fileCommands";
 import { FileEditor, REPLACED_BYTES_QUESTION, UNSAVED_CHANGES_QUESTION } from "./FileEditor";
 
 // The code editor does not run without a browser engine: a text area stands in for it.
@@ -33,7 +34,7 @@ function fakeBackEnd(answers: Record<string, Answer[]>) {
     return JSON.stringify(await next());
   });
   const sent = (cmd: string) => sentCommands(postMessage).filter((c) => c.cmd === cmd);
-  return { sent };
+  return { sent, postMessage };
 }
 
 const file = (content: string, is_binary = false): Answer => async () => ({ path: "/p", content, is_binary });
@@ -323,42 +324,68 @@ describe("FileEditor", () => {
     });
   });
 
-  describe("a file larger than the code editor takes", () => {
-    const listing = (size: number): Answer => async () => [
-      { name: "main.py", path: "/srv/app/main.py", is_dir: false, size, modified: null, permissions: null },
-    ];
-
-    it("is refused from its listed size before a byte is read, and Try Again asks again", async () => {
-      const backEnd = fakeBackEnd({
-        sftp_list_dir: [listing(EDITOR_MAX_FILE_BYTES + 1), listing(EDITOR_MAX_FILE_BYTES)],
-        sftp_read_file: [file("small now")],
-      });
-      render(<FileEditor connectionId="c1" filePath="/srv/app/main.py" onClose={vi.fn()} />);
-      expect(await screen.findByText("Failed to load file")).toBeInTheDocument();
-      expect(
-        screen.getByText("Failed to read file: main.py is too large for the editor (192 MB; it opens files of up to 192 MB)"),
-      ).toBeInTheDocument();
-      expect(backEnd.sent("sftp_list_dir").map((c) => c.args)).toEqual([{ connectionId: "c1", path: "/srv/app" }]);
-      expect(backEnd.sent("sftp_read_file")).toEqual([]);
-
-      await userEvent.click(screen.getByRole("button", { name: "Try Again" }));
-      expect(await screen.findByRole("textbox", { name: "code editor" })).toHaveValue("small now");
+  describe("a file as its folder listed it", () => {
+    const entry = (permissions: number | null, size: number): FileEntry => ({
+      name: "main.py",
+      path: "/srv/app/main.py",
+      is_dir: false,
+      size,
+      modified: null,
+      permissions,
     });
 
-    it("is refused, as a device or a named pipe is, and the editor reads nothing", async () => {
+    it("is refused unread when it is a device, a named pipe or too large, again on Try Again", async () => {
       for (const [permissions, size, text] of [
         [0o20666, 0, "Failed to read file: main.py is not a regular file"],
+        [0o60660, 0, "Failed to read file: main.py is not a regular file"],
         [0o10644, 0, "Failed to read file: main.py is not a regular file"],
-        [0o100644, 2 ** 40, "Failed to read file: main.py is too large for the editor (1 TB; it opens files of up to 192 MB)"],
+        [0o100644, EDITOR_MAX_FILE_BYTES + 1, "Failed to read file: main.py is too large for the editor (192 MB; it opens files of up to 192 MB)"],
+        [null, 2 ** 40, "Failed to read file: main.py is too large for the editor (1 TB; it opens files of up to 192 MB)"],
       ] as const) {
-        const backEnd = fakeBackEnd({
-          sftp_list_dir: [async () => [{ name: "main.py", path: "/srv/app/main.py", is_dir: false, size, modified: null, permissions }]],
-        });
-        const view = render(<FileEditor connectionId="c1" filePath="/srv/app/main.py" onClose={vi.fn()} />);
+        const backEnd = fakeBackEnd({});
+        const view = render(
+          <FileEditor connectionId="c1" filePath="/srv/app/main.py" fileEntry={entry(permissions, size)} onClose={vi.fn()} />,
+        );
+        expect(await screen.findByText("Failed to load file")).toBeInTheDocument();
+        expect(screen.getByText(text)).toBeInTheDocument();
+        await userEvent.click(screen.getByRole("button", { name: "Try Again" }));
         expect(await screen.findByText(text)).toBeInTheDocument();
-        expect(backEnd.sent("sftp_read_file")).toEqual([]);
+        expect(sentCommands(backEnd.postMessage)).toEqual([]);
         view.unmount();
       }
+    });
+
+    it("is read, and nothing else is asked, when it is a regular file or a link within the bound", async () => {
+      for (const [permissions, size] of [
+        [0o100644, EDITOR_MAX_FILE_BYTES],
+        [0o120777, "/dev/zero".length],
+        [null, 0],
+      ] as const) {
+        const backEnd = fakeBackEnd({ sftp_read_file: [file("print(1)\n")] });
+        const { unmount } = await openEditor({ fileEntry: entry(permissions, size) });
+        expect(codeEditor()).toHaveValue("print(1)\n");
+        expect(sentCommands(backEnd.postMessage).map((c) => c.cmd)).toEqual(["sftp_read_file"]);
+        unmount();
+      }
+    });
+
+    it("is read without a check of its own when the editor is given no entry", async () => {
+      const backEnd = fakeBackEnd({ sftp_read_file: [file("print(1)\n")] });
+      await openEditor();
+      expect(sentCommands(backEnd.postMessage).map((c) => c.cmd)).toEqual(["sftp_read_file"]);
+    });
+
+    it("is checked afresh when the editor is handed another entry", async () => {
+      const backEnd = fakeBackEnd({ sftp_read_file: [file("print(1)\n")] });
+      const view = render(
+        <FileEditor connectionId="c1" filePath="/srv/app/main.py" fileEntry={entry(0o10644, 0)} onClose={vi.fn()} />,
+      );
+      expect(await screen.findByText("Failed to read file: main.py is not a regular file")).toBeInTheDocument();
+      view.rerender(
+        <FileEditor connectionId="c1" filePath="/srv/app/main.py" fileEntry={entry(0o100644, 9)} onClose={vi.fn()} />,
+      );
+      expect(await screen.findByRole("textbox", { name: "code editor" })).toHaveValue("print(1)\n");
+      expect(backEnd.sent("sftp_read_file")).toHaveLength(1);
     });
 
     it("takes its bound from the Monaco that the pages ship", () => {

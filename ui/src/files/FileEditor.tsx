@@ -3,7 +3,7 @@ import Editor from "@monaco-editor/react";
 import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { CloseIcon } from "../components/icons";
 import { dialog } from "../shell";
-import { sftpReadFile, sftpWriteFile } from "./fileCommands";
+import { sftpReadFile, sftpWriteFile, type FileEntry } from "./fileCommands";
 import { refuseUnfitForEditor } from "./editorFileCheck";
 import { AlertCircleIcon, SaveIcon, SpinnerIcon } from "./editorIcons";
 import { RefreshIcon } from "./explorerIcons";
@@ -35,6 +35,8 @@ const EDITOR_OPTIONS = {
 interface FileEditorProps {
   connectionId: string;
   filePath: string;
+  /** The file as its folder listed it, when known: a file the editor cannot take is refused unread. */
+  fileEntry?: FileEntry;
   onClose: () => void;
   isDarkTheme?: boolean;
 }
@@ -49,7 +51,7 @@ const fileNameOf = (path: string) => path.slice(path.lastIndexOf("/") + 1);
 
 const failureText = (error: unknown) => (typeof error === "string" ? error : String(error));
 
-export function FileEditor({ connectionId, filePath, onClose, isDarkTheme = true }: FileEditorProps) {
+export function FileEditor({ connectionId, filePath, fileEntry, onClose, isDarkTheme = true }: FileEditorProps) {
   const [editorText, setEditorText] = useState("");
   const [savedText, setSavedText] = useState("");
   const [loadedAsBinary, setLoadedAsBinary] = useState(false);
@@ -80,7 +82,9 @@ export function FileEditor({ connectionId, filePath, onClose, isDarkTheme = true
     setIsFileLoading(true);
     setEditorError(null);
     try {
-      await refuseUnfitForEditor(connectionId, filePath);
+      if (fileEntry) {
+        refuseUnfitForEditor(fileEntry);
+      }
       const file = await sftpReadFile(connectionId, filePath);
       if (load === latestLoad.current) {
         setEditorText(file.content);
@@ -97,7 +101,7 @@ export function FileEditor({ connectionId, filePath, onClose, isDarkTheme = true
         setIsFileLoading(false);
       }
     }
-  }, [connectionId, filePath]);
+  }, [connectionId, filePath, fileEntry]);
 
   useEffect(() => {
     void loadFile();

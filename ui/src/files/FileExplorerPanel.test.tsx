@@ -14,6 +14,9 @@ const SRV = {
   paths: { "/srv/www/": null, "/srv/a.txt": [1, 2, 3], "/srv/big.bin": Array(1536).fill(7) },
 };
 
+/** a.txt as the listing gives it, which the editor is handed along with the path. */
+const A_TXT = { name: "a.txt", path: "/srv/a.txt", is_dir: false, size: 3, modified: null, permissions: null };
+
 async function renderPanel(server = installFakeFileServer(SRV), onFileOpen = vi.fn()) {
   const view = render(<FileExplorerPanel connectionId="c1" onFileOpen={onFileOpen} isVisible />);
   await waitFor(() => {
@@ -99,7 +102,7 @@ describe("FileExplorerPanel: browsing", () => {
   it("opens a folder by double-click and hands a file to the editor", async () => {
     const { onFileOpen } = await renderPanel();
     fireEvent.doubleClick(row("a.txt"));
-    expect(onFileOpen).toHaveBeenCalledWith("/srv/a.txt");
+    expect(onFileOpen).toHaveBeenCalledWith("/srv/a.txt", A_TXT);
     fireEvent.doubleClick(row("www"));
     await waitFor(() => expect(shownPath()).toBe("/srv/www"));
     expect(screen.getByText("Empty folder")).toBeInTheDocument();
@@ -153,7 +156,7 @@ describe("FileExplorerPanel: context menus", () => {
     const { server, onFileOpen } = await renderPanel();
     fireEvent.contextMenu(row("a.txt"));
     await userEvent.click(screen.getByText("Edit"));
-    expect(onFileOpen).toHaveBeenCalledWith("/srv/a.txt");
+    expect(onFileOpen).toHaveBeenCalledWith("/srv/a.txt", A_TXT);
     expect(screen.queryByRole("menu")).toBeNull();
 
     server.clearSent();

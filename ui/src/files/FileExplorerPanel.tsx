@@ -1,9 +1,10 @@
+import type { FileEntry } from "./fileCommands";
 import { FileExplorerView } from "./FileExplorerView";
 import { useFileExplorer } from "./useFileExplorer";
 
 interface FileExplorerPanelProps {
   connectionId: string;
-  onFileOpen: (path: string) => void;
+  onFileOpen: (path: string, entry: FileEntry) => void;
   /** While false the panel shows nothing and starts nothing. */
   isVisible: boolean;
 }

@@ -7,8 +7,8 @@ import { pickedFileSource, type FileExplorerModel } from "./useFileExplorer";
 
 interface FileExplorerViewProps {
   explorer: FileExplorerModel;
-  /** Opens a file in the editor; without it a double-click on a file does nothing and there is no "Edit". */
-  onFileOpen?: (path: string) => void;
+  /** Opens a file, as listed, in the editor; without it a double-click on a file does nothing and there is no "Edit". */
+  onFileOpen?: (path: string, entry: FileEntry) => void;
   /** Further classes of the root. */
   className?: string;
 }
@@ -32,7 +32,7 @@ export function FileExplorerView({ explorer, onFileOpen, className }: FileExplor
     if (file.is_dir) {
       void explorer.loadDirectory(file.path);
     } else {
-      onFileOpen?.(file.path);
+      onFileOpen?.(file.path, file);
     }
   };
 
@@ -152,7 +152,7 @@ export function FileExplorerView({ explorer, onFileOpen, className }: FileExplor
             onEdit: onFileOpen
               ? (file) => {
                   explorer.closeContextMenu();
-                  onFileOpen(file.path);
+                  onFileOpen(file.path, file);
                 }
               : undefined,
             onDownload: (file) => void explorer.downloadFile(file),

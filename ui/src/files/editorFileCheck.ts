@@ -1,7 +1,7 @@
-// What the code editor takes, checked from the file's listing before the file is read: a regular
-// file (or a link, which the listing does not follow) no larger than the editor can work with.
-import { formatFileSize, parentPath } from "./fileHelpers";
-import { sftpListDir } from "./fileCommands";
+// What the code editor takes, checked from the file's listed entry before the file is read: a
+// regular file (or a link, which the listing does not follow) no larger than the editor can work with.
+import type { FileEntry } from "./fileCommands";
+import { formatFileSize } from "./fileHelpers";
 
 /**
  * Monaco's TextModel.LARGE_FILE_HEAP_OPERATION_THRESHOLD: above this many characters a model
@@ -23,15 +23,9 @@ export const tooLargeText = (name: string, size: number) =>
 
 /**
  * Refuses, with the text, a file that its folder lists as something other than a regular file
- * (a device, a named pipe) or as larger than the editor takes. A listing that fails, or that
- * lacks the file, refuses nothing: the read then answers for itself.
+ * (a device, a named pipe) or as larger than the editor takes.
  */
-export async function refuseUnfitForEditor(connectionId: string, path: string): Promise<void> {
-  const entries = await sftpListDir(connectionId, parentPath(path)).catch(() => []);
-  const entry = entries.find((candidate) => !candidate.is_dir && candidate.path === path);
-  if (!entry) {
-    return;
-  }
+export function refuseUnfitForEditor(entry: FileEntry): void {
   const type = (entry.permissions ?? REGULAR_FILE) & FILE_TYPE_MASK;
   if (type !== REGULAR_FILE && type !== SYMBOLIC_LINK) {
     throw notRegularText(entry.name);

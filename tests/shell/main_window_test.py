@@ -261,8 +261,9 @@ class MainWindowTest(unittest.TestCase):
                     self.assertNotIn(secret.encode(), content, os.path.join(folder, name))
 
     def x_helper(self, *args):
-        return subprocess.run([X_HELPER, *args], env=self.environment.env, check=True, capture_output=True,
-                              text=True).stdout
+        done = subprocess.run([X_HELPER, *args], env=self.environment.env, capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, f"x_helper {' '.join(args)}: {done.stderr}")
+        return done.stdout
 
     def paste_with_keys(self):
         self.x_helper("key", "Control_L+Shift_L+v")

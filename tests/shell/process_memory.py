@@ -1,5 +1,5 @@
-"""The summed resident size of a program and every process under it (the web view's own
-processes), read from /proc."""
+"""The summed resident size of a program and, where asked, every process under it (the web view's
+own processes), read from /proc."""
 
 import os
 
@@ -22,9 +22,9 @@ def _under(pid, ancestor, parents):
     return pid == ancestor
 
 
-def program_processes(program, under=None):
+def program_processes(program, under=None, descendants=True):
     """The processes running the program (only those under the process `under`, when given), and
-    every process under them."""
+    every process under them unless descendants is false."""
     parents = _parents()
     found = set()
     for pid in parents:
@@ -33,7 +33,7 @@ def program_processes(program, under=None):
                 found.add(pid)
         except OSError:
             pass
-    grew = True
+    grew = descendants
     while grew:
         grew = False
         for pid, parent in parents.items():

@@ -3,6 +3,7 @@ minimal client of the WebDriver protocol."""
 
 import json
 import os
+import shlex
 import shutil
 import socket
 import subprocess
@@ -44,13 +45,19 @@ class Display:
         os.close(write_end)
         with os.fdopen(read_end) as numbers:
             self.name = ":" + numbers.readline().strip()
-        self.window_manager = subprocess.Popen(["openbox"], env={**os.environ, "DISPLAY": self.name},
+        # A window mapped while openbox starts may be left unmanaged: openbox says when it runs.
+        self.folder = tempfile.mkdtemp(prefix="termwick-display-")
+        running = os.path.join(self.folder, "window-manager-running")
+        self.window_manager = subprocess.Popen(["openbox", "--startup", f"touch {shlex.quote(running)}"],
+                                               env={**os.environ, "DISPLAY": self.name},
                                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wait_until(lambda: os.path.exists(running), "the window manager")
 
     def close(self):
         for process in (self.window_manager, self.xvfb):
             process.terminate()
             process.wait(timeout=WAIT_SECONDS)
+        shutil.rmtree(self.folder, ignore_errors=True)
 
 
 _OPENED = "opened-addresses.txt"

@@ -318,7 +318,10 @@ class DialogAndFileTest(ProgramTest):
             original.truncate(size)
         self.addCleanup(os.remove, remote)
         self.assertAnswered(self.session.call("sftp_connect", server.connect_arguments("abandoned")), None)
-        processes = program_processes(PROGRAM, under=driver.process.pid)
+        # The shell's own process holds the handles' bytes. The web view's processes are left out:
+        # what the page itself allocated stays with them after a reload until they collect it.
+        processes = program_processes(PROGRAM, under=driver.process.pid, descendants=False)
+        self.assertEqual(len(processes), 1, processes)
         resident = lambda: resident_bytes(processes)
         # A first download leaves the session's buffers and the allocator's pools behind it.
         self.assertAnswered(self.session.run(

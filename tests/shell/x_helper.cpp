@@ -31,11 +31,25 @@ constexpr const char* kUsage =
 constexpr int kDragSteps = 10;
 constexpr auto kStepPause = std::chrono::milliseconds(20);  // lets the window manager follow the pointer
 
+// A window listed a moment ago may be gone when it is read (a box that is closing): the read
+// then fails and the window is not counted. Any other error ends the helper, as by default.
+int skip_closed_windows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow) {
+        return 0;
+    }
+    char text[256];
+    XGetErrorText(display, error->error_code, text, sizeof(text));
+    std::fprintf(stderr, "x_helper: X error %s (request %d)\n", text, static_cast<int>(error->request_code));
+    std::exit(1);
+}
+
 Display* open_display() {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "x_helper: cannot open the display\n");
+        return nullptr;
     }
+    XSetErrorHandler(skip_closed_windows);
     return display;
 }
 

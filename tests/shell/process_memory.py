@@ -2,6 +2,7 @@
 own processes), read from /proc."""
 
 import os
+import subprocess
 
 
 def _parents():
@@ -52,3 +53,10 @@ def resident_bytes(pids):
         except OSError:
             pass
     return total
+
+
+def built_with_address_sanitizer(program):
+    """Whether the program runs on the address sanitizer's allocator, which keeps freed memory
+    resident in its quarantine, so that resident sizes say nothing of what the program holds."""
+    libraries = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
+    return "libasan" in libraries

@@ -13,7 +13,7 @@ import urllib.request
 
 from shell_fixture import SCREEN_HEIGHT, SCREEN_WIDTH, WebDriverError, start_desktop, stop_desktop, wait_until
 from sshd_fixture import SshServer
-from process_memory import program_processes, resident_bytes
+from process_memory import built_with_address_sanitizer, program_processes, resident_bytes
 
 PROGRAM, X_HELPER, OUTPUT, SSHD_FOR_SCRIPTS = map(os.path.abspath, sys.argv[1:5])
 display = environment = driver = server = None
@@ -311,6 +311,7 @@ class DialogAndFileTest(ProgramTest):
         self.assertTrue(room["value"].startswith("Not enough memory for the transfer: it needs 1125899907 MB and "
                                                  "the machine has "), room)
 
+    @unittest.skipIf(built_with_address_sanitizer(PROGRAM), "resident sizes: the sanitizer's quarantine keeps freed memory")
     def test_bytes_a_page_abandons_are_freed_at_once(self):
         size = 96_000_000
         remote = os.path.join(server.home, f"termwick-abandoned-{os.getpid()}")

@@ -132,7 +132,9 @@ TEST(StalledServer, SessionRecoversAfterAWriteTimedOut) {
     EXPECT_TRUE(timed_out.error().starts_with("Failed to write: [Session(-9)] ")) << timed_out.error();
 
     std::ofstream(resume).put('\n');
-    EXPECT_TRUE(shell->wait_until([&](const auto& events) { return output_size(events, id.value()) >= kResumedOutputBytes; }))
+    // A bound for a loaded machine under the thread sanitizer, not a measurement.
+    EXPECT_TRUE(shell->wait_until(
+        [&](const auto& events) { return output_size(events, id.value()) >= kResumedOutputBytes; }, seconds(90)))
         << output_size(shell->events(), id.value()) << " bytes of output";
     const Status resized = ssh_table_resize(*table, id.value(), 100, 40);
     EXPECT_TRUE(resized.ok()) << resized.error();

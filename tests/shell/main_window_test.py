@@ -123,7 +123,9 @@ class MainWindowTest(unittest.TestCase):
         self.assertTabs([["active"]])
         first_line = greeting()
         if first_line is not None:
-            self.assertIn(first_line, window.rows())
+            # The prompt's row can show before the rest of the screen: focusing the terminal paints
+            # the cursor's row at once, while the rows above wait for the next frame.
+            window.wait_for_line(first_line)
         self.assertEqual(window.command("echo $((6 * 7))"), ["42"])
         self.assertEqual(window.command("id -un"), [server.user])
         self.assertEqual(window.command("printf 'caf\\303\\251 \\342\\234\\223\\n'"), ["café ✓"])

@@ -2,31 +2,16 @@
 
 #include "commands/shell_texts.h"
 #include "common/base64.h"
+#include "platform/available_memory.h"
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <new>
-#include <optional>
 
 namespace termwick {
 namespace {
 
 std::atomic<uint64_t> next_handle{1};
-
-// Memory the system can give without swapping, from /proc/meminfo; nothing when it cannot be read.
-std::optional<std::size_t> available_memory() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    std::size_t kibibytes = 0;
-    std::string unit;
-    while (meminfo >> key >> kibibytes >> unit) {
-        if (key == "MemAvailable:") {
-            return kibibytes * 1024;
-        }
-    }
-    return std::nullopt;
-}
 
 std::string megabytes(std::size_t size) {
     return std::to_string(size / 1'000'000 + (size % 1'000'000 != 0 ? 1 : 0)) + " MB";
@@ -35,7 +20,7 @@ std::string megabytes(std::size_t size) {
 }  // namespace
 
 Status memory_for(std::size_t size, std::string_view what) {
-    const auto available = available_memory();
+    const auto available = available_memory_bytes();
     if (available && size > *available) {
         return Failure{"Not enough memory for " + std::string(what) + ": it needs " + megabytes(size) +
                        " and the machine has " + megabytes(*available) + " free"};

@@ -74,17 +74,6 @@ std::string file_contents(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// The bytes of the output events so far, counted from their payloads without decoding them.
-std::size_t output_size(const std::vector<testing::EmittedEvent>& events, const std::string& id) {
-    std::size_t size = 0;
-    for (const auto& event : events) {
-        if (event.name == "ssh-data-" + id) {
-            size += static_cast<std::size_t>(std::count(event.payload.begin(), event.payload.end(), ',')) + 1;
-        }
-    }
-    return size;
-}
-
 // One packet sent without waiting: its count, or a libssh2 error.
 using SendOne = std::function<ssize_t(LIBSSH2_CHANNEL*)>;
 
@@ -133,9 +122,8 @@ TEST(StalledServer, SessionRecoversAfterAWriteTimedOut) {
 
     std::ofstream(resume).put('\n');
     // A bound for a loaded machine under the thread sanitizer, not a measurement.
-    EXPECT_TRUE(shell->wait_until(
-        [&](const auto& events) { return output_size(events, id.value()) >= kResumedOutputBytes; }, seconds(90)))
-        << output_size(shell->events(), id.value()) << " bytes of output";
+    EXPECT_TRUE(shell->wait_for_output_bytes(id.value(), kResumedOutputBytes, seconds(90)))
+        << shell->output_of(id.value()).size() << " bytes of output";
     const Status resized = ssh_table_resize(*table, id.value(), 100, 40);
     EXPECT_TRUE(resized.ok()) << resized.error();
     EXPECT_TRUE(shell->wait_for_output(id.value(), "size 100x40\r\n"));

@@ -149,6 +149,65 @@ TEST(StalledServer, SessionRecoversAfterAWriteTimedOut) {
     EXPECT_TRUE(shell->wait_for_closed(id.value()));
 }
 
+// The last "size COLSxROWS" line the server wrote: the size it has.
+std::string last_size(const std::string& output) {
+    const auto at = output.rfind("size ");
+    return at == std::string::npos ? std::string() : output.substr(at, output.find('\r', at) - at);
+}
+
+// A window change left behind by a stall, half sent or made but not taken, neither holds up the
+// sends after it nor stands in for the next size: once the server reads again, a write arrives
+// at once and the next resize's size is the one the server has.
+TEST(StalledServer, WindowChangeLeftBehindHoldsNothingUp) {
+    struct Case {
+        const char* name;
+        SendOne fill;
+        // A blocking resize into the full socket first, which times out.
+        bool resize_times_out;
+    };
+    const Case cases[] = {{"a window change half sent", send_window_change, false},
+                          {"a resize that timed out", send_data, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const auto resume = folder / "resume";
+        const auto received = folder / "received";
+        PythonServer server = stalling_server({"stall-until", resume.string(), received.string()});
+        auto table = std::make_shared<SshConnectionTable>();
+        auto shell = std::make_shared<RecordingShell>();
+        const auto id = ssh_table_connect(*table, params_for(server));
+        ASSERT_TRUE(id.ok()) << id.error();
+        ssh_table_start_reader(table, id.value(), shell);
+        fill_socket(*table, id.value(), c.fill);
+        if (c.resize_times_out) {
+            const Status timed_out = ssh_table_resize(*table, id.value(), 100, 40);
+            EXPECT_FALSE(timed_out.ok());
+        }
+
+        std::ofstream(resume).put('\n');
+        const std::string typed = "typed after the stall";
+        const auto start = steady_clock::now();
+        const Status written = testing::write_text(*table, id.value(), typed);
+        EXPECT_TRUE(written.ok()) << written.error();
+        // A hang check: a write held up by the old packet waits out its 30 s bound.
+        EXPECT_LT(steady_clock::now() - start, seconds(20));
+        const Status resized = ssh_table_resize(*table, id.value(), 120, 40);
+        EXPECT_TRUE(resized.ok()) << resized.error();
+        // A bound for a loaded machine under the thread sanitizer: the resumed output comes first.
+        EXPECT_TRUE(shell->wait_for_output(id.value(), "size 120x40\r\n", seconds(90)))
+            << "the server's last size: " << last_size(shell->output_of(id.value()));
+        EXPECT_EQ(last_size(shell->output_of(id.value())), "size 120x40");
+        std::string bytes;
+        for (int polls = 0; polls < 500 && !bytes.ends_with(typed); ++polls) {
+            std::this_thread::sleep_for(milliseconds(20));
+            bytes = file_contents(received);
+        }
+        EXPECT_TRUE(bytes.ends_with(typed)) << bytes.size() << " bytes received";
+        ssh_table_disconnect(*table, id.value());
+        EXPECT_TRUE(shell->wait_for_closed(id.value()));
+    }
+}
+
 // The server takes no input and grants one byte of window every 2 s: the whole write ends at the
 // 30 s bound with a time-out cause, not when a single call waits 30 s.
 TEST(StalledServer, DrippingWindowEndsTheWholeWriteAtTheBound) {

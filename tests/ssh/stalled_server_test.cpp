@@ -8,6 +8,7 @@
 #include "ssh/output_reader.h"
 
 #include <libssh2.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -155,6 +156,14 @@ std::string last_size(const std::string& output) {
     return at == std::string::npos ? std::string() : output.substr(at, output.find('\r', at) - at);
 }
 
+// A small send buffer for the session's socket, so that small packets fill it after a few
+// hundred: a server made to read tens of thousands of them takes minutes on a loaded machine.
+void shrink_send_buffer(SshConnectionTable& table, const std::string& id) {
+    LockedConnection connection(table, id);
+    const int bytes = 8'192;
+    ASSERT_EQ(::setsockopt(connection->session->socket(), SOL_SOCKET, SO_SNDBUF, &bytes, sizeof(bytes)), 0);
+}
+
 // A window change left behind by a stall, half sent or made but not taken, neither holds up the
 // sends after it nor stands in for the next size: once the server reads again, a write arrives
 // at once and the next resize's size is the one the server has.
@@ -162,11 +171,13 @@ TEST(StalledServer, WindowChangeLeftBehindHoldsNothingUp) {
     struct Case {
         const char* name;
         SendOne fill;
+        // Window changes are small: a socket of the usual size holds tens of thousands.
+        bool small_send_buffer;
         // A blocking resize into the full socket first, which times out.
         bool resize_times_out;
     };
-    const Case cases[] = {{"a window change half sent", send_window_change, false},
-                          {"a resize that timed out", send_data, true}};
+    const Case cases[] = {{"a window change half sent", send_window_change, true, false},
+                          {"a resize that timed out", send_data, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder folder;
@@ -178,6 +189,9 @@ TEST(StalledServer, WindowChangeLeftBehindHoldsNothingUp) {
         const auto id = ssh_table_connect(*table, params_for(server));
         ASSERT_TRUE(id.ok()) << id.error();
         ssh_table_start_reader(table, id.value(), shell);
+        if (c.small_send_buffer) {
+            shrink_send_buffer(*table, id.value());
+        }
         fill_socket(*table, id.value(), c.fill);
         if (c.resize_times_out) {
             const Status timed_out = ssh_table_resize(*table, id.value(), 100, 40);

@@ -56,9 +56,18 @@ void for_each_invalid_subsequence(std::string_view bytes, OnInvalid on_invalid) 
 
 }  // namespace
 
+std::size_t repaired_utf8_size(std::string_view bytes) {
+    std::size_t size = bytes.size();
+    for_each_invalid_subsequence(bytes, [&](std::size_t start, std::size_t end) {
+        size = size - (end - start) + kReplacement.size();
+    });
+    return size;
+}
+
 std::string repair_utf8(std::string_view bytes) {
     std::string text;
-    text.reserve(bytes.size());
+    // Replacements make the text up to three times the bytes: grown, it would hold more.
+    text.reserve(repaired_utf8_size(bytes));
     std::size_t valid_start = 0;
     for_each_invalid_subsequence(bytes, [&](std::size_t start, std::size_t end) {
         text.append(bytes.substr(valid_start, start - valid_start));
@@ -67,14 +76,6 @@ std::string repair_utf8(std::string_view bytes) {
     });
     text.append(bytes.substr(valid_start));
     return text;
-}
-
-std::size_t repaired_utf8_size(std::string_view bytes) {
-    std::size_t size = bytes.size();
-    for_each_invalid_subsequence(bytes, [&](std::size_t start, std::size_t end) {
-        size = size - (end - start) + kReplacement.size();
-    });
-    return size;
 }
 
 }  // namespace termwick

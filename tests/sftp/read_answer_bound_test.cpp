@@ -1,4 +1,7 @@
 #include "sftp/file_content.h"
+
+#include "fixtures/process_memory.h"
+#include "fixtures/sanitizers.h"
 #include "sftp/file_operations.h"
 #include "sftp/list_dir.h"
 #include "sftp/scripted_sftp_server.h"
@@ -116,6 +119,27 @@ TEST_F(ReadAnswerBoundOnSshd, TheAnswerNotTheFileIsBounded) {
     }
     // The session goes on.
     EXPECT_TRUE(sftp_table_read_file(table_, id_, folder_ + "/plain", kBound).ok());
+}
+
+// The bytes, the text and the answer are not all held at once, and none grows past its size: the
+// peak is about the text and the answer, not the text, a copy of it and an answer grown by doubling.
+TEST_F(ReadAnswerBoundOnSshd, AnAnswerOfUndecodableBytesHoldsLittleMoreThanItsText) {
+    if (testing::kSanitizedBuild) {
+        GTEST_SKIP() << "the sanitizers' own memory";
+    }
+    constexpr std::size_t kMiB = 1024 * 1024;
+    const std::string path = folder_ + "/undecodable";
+    testing::write_user_file(path, std::string(8 * kMiB, '\xFF'));
+    testing::reset_peak_memory();
+    const long before = testing::status_kib("VmHWM");
+    std::size_t answer_size = 0;
+    {
+        auto read = sftp_table_read_file(table_, id_, path);
+        ASSERT_TRUE(read.ok()) << read.error();
+        answer_size = serialize_file_content(read.value()).size();
+    }
+    EXPECT_EQ(answer_size, 24 * kMiB + 42 + path.size());
+    EXPECT_LT(testing::status_kib("VmHWM") - before, static_cast<long>(answer_size * 5 / 2 / 1024));
 }
 
 TEST_F(ReadAnswerBoundOnSshd, AFileThatGrewSinceItWasListedStopsAtTheMostBytes) {

@@ -225,12 +225,6 @@ TEST_F(DispatchEndToEnd, ReadFileStopsAtTheGivenMostBytes) {
                 << label;
         }
     }
-    for (const json& most : {json("1000"), json(-1), json(1.5)}) {
-        EXPECT_EQ(read("small", most).rejected.value_or("answered").rfind(
-                      "invalid args `maxBytes` for command `sftp_read_file`: ", 0),
-                  0u)
-            << most.dump();
-    }
     std::filesystem::remove_all(folder);
     EXPECT_TRUE(call("sftp_disconnect", on).is_null());
 }

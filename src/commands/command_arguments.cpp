@@ -140,6 +140,21 @@ Result<uint32_t> CommandArguments::u32(std::string_view key) const {
     return static_cast<uint32_t>(value.value());
 }
 
+Result<std::optional<uint64_t>> CommandArguments::optional_u64(std::string_view key) const {
+    auto value = value_of(key);
+    if (!value.ok()) {
+        return value.failure();
+    }
+    if (!value.value() || value.value()->is_null()) {
+        return std::optional<uint64_t>();
+    }
+    auto number = unsigned_integer(key, UINT64_MAX, "an integer from 0 to 18446744073709551615 or null");
+    if (!number.ok()) {
+        return number.failure();
+    }
+    return std::optional<uint64_t>(number.value());
+}
+
 Result<std::vector<uint8_t>> CommandArguments::bytes(std::string_view key) const {
     if (!members_.ok()) {
         return Failure{members_.error()};

@@ -27,6 +27,8 @@ public:
     Result<bool> boolean(std::string_view key) const;
     Result<uint16_t> u16(std::string_view key) const;
     Result<uint32_t> u32(std::string_view key) const;
+    // Null and an absent key both give no value.
+    Result<std::optional<uint64_t>> optional_u64(std::string_view key) const;
     // Raw bytes that came beside the text for this key are taken over, once.
     Result<std::vector<uint8_t>> bytes(std::string_view key) const;
 

@@ -37,6 +37,7 @@ public:
     bool boolean(std::string_view key) { return take(key, &CommandArguments::boolean); }
     uint16_t u16(std::string_view key) { return take(key, &CommandArguments::u16); }
     uint32_t u32(std::string_view key) { return take(key, &CommandArguments::u32); }
+    std::optional<uint64_t> optional_u64(std::string_view key) { return take(key, &CommandArguments::optional_u64); }
     std::vector<uint8_t> bytes(std::string_view key) { return take(key, &CommandArguments::bytes); }
 
     const std::optional<Failure>& refusal() const { return refusal_; }
@@ -154,8 +155,10 @@ Answer run_sftp_list_dir(Call& call) {
 Answer run_sftp_read_file(Call& call) {
     const auto id = call.text("connectionId");
     const auto path = call.text("path");
+    const auto most_bytes = call.optional_u64("maxBytes");
     if (call.refusal()) return *call.refusal();
-    return answer_with(sftp_table_read_file(*sftp_table_init(), id, path), serialize_file_content);
+    return answer_with(sftp_table_read_file(*sftp_table_init(), id, path, whole_file_bound(), most_bytes),
+                       serialize_file_content);
 }
 
 Answer run_sftp_write_file(Call& call) {

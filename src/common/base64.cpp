@@ -31,7 +31,7 @@ Failure invalid_byte(char c, std::size_t offset) {
 
 std::string base64_encode(std::string_view bytes) {
     std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
+    text.reserve(base64_encoded_size(bytes.size()));
     const auto* s = reinterpret_cast<const uint8_t*>(bytes.data());
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {

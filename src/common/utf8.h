@@ -19,4 +19,7 @@ namespace termwick {
 // The bytes as UTF-8 text: each maximal invalid subsequence becomes one U+FFFD.
 std::string repair_utf8(std::string_view bytes);
 
+// The byte length of `repair_utf8(bytes)`, found without making it.
+std::size_t repaired_utf8_size(std::string_view bytes);
+
 }  // namespace termwick

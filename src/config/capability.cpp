@@ -1,6 +1,8 @@
 #include "config/capability.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string>
 
 namespace termwick {
 
@@ -29,9 +31,32 @@ bool Capability::covers_window(std::string_view label) const {
 
 bool Capability::grants(std::string_view command) const { return commands.contains(command); }
 
+namespace {
+
+// The address with its scheme, which compares without case, in lower case; the patterns are
+// written so. Text without a scheme is left as it is.
+std::string with_lower_case_scheme(std::string_view address) {
+    std::string text(address);
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) {
+        return text;
+    }
+    for (std::size_t i = 0; i < colon; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') {
+            return std::string(address);
+        }
+        text[i] = static_cast<char>(std::tolower(c));
+    }
+    return text;
+}
+
+}  // namespace
+
 bool Capability::link_scope_admits(std::string_view address) const {
+    const std::string compared = with_lower_case_scheme(address);
     return std::ranges::any_of(link_scope,
-                               [&](const std::string& pattern) { return matches_pattern(pattern, address); });
+                               [&](const std::string& pattern) { return matches_pattern(pattern, compared); });
 }
 
 }  // namespace termwick

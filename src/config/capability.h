@@ -18,6 +18,7 @@ struct Capability {
 
     bool covers_window(std::string_view label) const;
     bool grants(std::string_view command) const;
+    // The scheme compares without case.
     bool link_scope_admits(std::string_view address) const;
 };
 

@@ -4,6 +4,7 @@
 #include "sftp/remote_file_io.h"
 #include "sftp/sftp_connection_table.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -17,11 +18,15 @@ std::string_view as_text(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 Result<FileContent> sftp_table_read_file(SftpConnectionTable& table, const std::string& connection_id,
-                                         const std::string& path, uint64_t bound) {
+                                         const std::string& path, uint64_t bound,
+                                         std::optional<uint64_t> most_bytes) {
     return with_sftp_connection(table, connection_id, [&](SftpConnection& connection) -> Result<FileContent> {
-        auto bytes = read_remote_file(connection, path, bound);
+        auto bytes = read_remote_file(connection, path, std::min(bound, most_bytes.value_or(bound)));
         if (!bytes.ok()) {
             return Failure{bytes.error()};
+        }
+        if (file_content_json_size(path, as_text(bytes.value())) > bound) {
+            return Failure{"Failed to read file: " + answer_too_large_text(bound)};
         }
         try {
             return make_file_content(path, as_text(bytes.value()));

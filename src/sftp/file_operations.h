@@ -6,15 +6,18 @@
 #include "sftp/whole_file_bound.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace termwick {
 
-// The file as text, or as base64 when it looks binary. A file larger than `bound` bytes fails
-// with "Failed to read file: " and the file-too-large text.
+// The file as text, or as base64 when it looks binary. A file larger than `bound` bytes, or than
+// `most_bytes` when given, fails with "Failed to read file: " and the file-too-large text for the
+// smaller of the two; one whose answer would be larger than `bound` fails so before it is built.
 Result<FileContent> sftp_table_read_file(SftpConnectionTable& table, const std::string& connection_id,
-                                         const std::string& path, uint64_t bound = whole_file_bound());
+                                         const std::string& path, uint64_t bound = whole_file_bound(),
+                                         std::optional<uint64_t> most_bytes = std::nullopt);
 
 // Creates or replaces the file with the content's UTF-8 bytes, or with its base64-decoded bytes;
 // base64 that would decode to more than `bound` bytes is refused before anything is decoded or

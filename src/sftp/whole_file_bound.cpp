@@ -25,4 +25,8 @@ std::string file_too_large_text(uint64_t bound) {
     return "the file is larger than " + std::to_string(bound) + " bytes";
 }
 
+std::string answer_too_large_text(uint64_t bound) {
+    return "the file's text would be larger than " + std::to_string(bound) + " bytes";
+}
+
 }  // namespace termwick

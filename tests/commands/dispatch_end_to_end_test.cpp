@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -175,6 +178,55 @@ TEST_F(DispatchEndToEnd, FileCommandsOnTheirMainPathsAndErrors) {
         EXPECT_TRUE(call("sftp_disconnect", on).is_null());
     }
     call("ssh_disconnect", {{"connectionId", terminal}});
+}
+
+// The editor's read names the most bytes it takes, and the read itself stops there: a link is
+// followed to its file, and what the folder listed does not count.
+TEST_F(DispatchEndToEnd, ReadFileStopsAtTheGivenMostBytes) {
+    json arguments = connect_arguments("key");
+    arguments["connectionId"] = "most-bytes";
+    ASSERT_TRUE(call("sftp_connect", arguments).is_null());
+    const json on = {{"connectionId", "most-bytes"}};
+    const std::string folder =
+        call("sftp_get_home", on).get<std::string>() + "/most-bytes-" + std::to_string(getpid());
+    ASSERT_TRUE(call("sftp_create_dir", {{"connectionId", "most-bytes"}, {"path", folder}}).is_null());
+    const auto read = [&](const std::string& name, json most) {
+        return call_raw("sftp_read_file", {{"connectionId", "most-bytes"}, {"path", folder + "/" + name}, {"maxBytes", most}});
+    };
+    const auto write = [&](const std::string& name, std::size_t size) {
+        ASSERT_TRUE(call("sftp_write_file", {{"connectionId", "most-bytes"}, {"path", folder + "/" + name},
+                                             {"content", std::string(size, 'x')}, {"isBinary", false}})
+                        .is_null());
+    };
+    write("exact", 1000);
+    write("over", 1001);
+    write("small", 10);
+    std::filesystem::create_symlink(folder + "/over", folder + "/latest.log");
+    std::filesystem::create_symlink("exact", folder + "/exact.log");
+
+    const std::string refused_text = "Failed to read file: the file is larger than 1000 bytes";
+    struct Case {
+        const char* name;
+        json most;
+        std::optional<std::size_t> content_size;  // nothing: refused with the text above
+    };
+    for (const Case& c : {Case{"exact", 1000, 1000}, Case{"over", 1000, std::nullopt},
+                          Case{"latest.log", 1000, std::nullopt}, Case{"exact.log", 1000, 1000},
+                          Case{"small", 1000, 10}, Case{"over", nullptr, 1001}, Case{"over", 1001, 1001},
+                          Case{"exact", 999, std::nullopt}}) {
+        const RecordingAnswer answer = read(c.name, c.most);
+        const std::string label = std::string(c.name) + " at " + c.most.dump();
+        if (c.content_size) {
+            ASSERT_TRUE(answer.resolved) << label << ": " << answer.rejected.value_or("");
+            EXPECT_EQ(json::parse(*answer.resolved)["content"].get<std::string>().size(), *c.content_size) << label;
+        } else {
+            EXPECT_EQ(answer.rejected.value_or("answered"),
+                      c.most == 999 ? "Failed to read file: the file is larger than 999 bytes" : refused_text)
+                << label;
+        }
+    }
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(call("sftp_disconnect", on).is_null());
 }
 
 // Keeps an answer that came as bytes apart from one that came as JSON text.

@@ -95,6 +95,12 @@ class EditorJourneyTest(unittest.TestCase):
             file.truncate(EDITOR_MAX_FILE_BYTES + 1)
         os.chown(huge, account.pw_uid, account.pw_gid)
         cls.created.append(huge)
+        # Listed at its own size; the read follows it.
+        cls.names["link"] = f"editor-{uuid.uuid4().hex[:8]}-latest.log"
+        link = os.path.join(cls.home, cls.names["link"])
+        os.symlink(huge, link)
+        os.lchown(link, account.pw_uid, account.pw_gid)
+        cls.created.append(link)
         cls.window = MainWindow(driver.url, PROGRAM, X_HELPER, environment.env)
         cls.window.run(RECORD_REQUESTS)
         cls.window.connect(server, Login.by_password(server.password))
@@ -165,9 +171,13 @@ class EditorJourneyTest(unittest.TestCase):
             self.window.use_theme(theme)
             self.double_click_row(self.names["huge"])
             self.assertEqual(self.load_failure(), f"Failed to read file: {self.names['huge']} is too large for the "
-                                                  "editor (192 MB; it opens files of up to 192 MB)")
+                                                  "editor (201,326,593 bytes; it opens files of up to 201,326,592 bytes)")
             self.window.screenshot(OUTPUT, f"file-editor-too-large-{theme}")
             self.close_unmodified()
+        self.double_click_row(self.names["link"])
+        self.assertEqual(self.load_failure(), f"Failed to read file: {self.names['link']} is too large for the "
+                                              "editor (more than 192 MB; it opens files of up to 192 MB)")
+        self.close_unmodified()
         self.window.use_theme("dark")
 
         # /dev/zero never ends: it is refused as a device before it is read.

@@ -170,7 +170,8 @@ class CapabilityTest(ProgramTest):
                 self.assertRefused(self.session.call(command, {"key": "k"}), command)
 
     def test_the_link_scope_admits_only_web_mail_and_phone_addresses(self):
-        for url in ["file:///etc/passwd", "javascript:alert(1)", "ftp://127.0.0.1/", "HTTP//x", "data:text/html,x"]:
+        for url in ["file:///etc/passwd", "javascript:alert(1)", "ftp://127.0.0.1/", "HTTP//x", "data:text/html,x",
+                    "FILE:///etc/passwd", "JavaScript:alert(1)", "Data:text/html,x", "HTTPX://127.0.0.1/"]:
             with self.subTest(url=url):
                 self.assertRefused(self.session.call("shell:opener.open_url", {"url": url}), "shell:opener.open_url")
 
@@ -540,7 +541,8 @@ class ForeignPageTest(ProgramTest):
         x_helper("click", str(rect["x"] + link[0]), str(rect["y"] + link[1]))
         wait_until(lambda: environment.opened_addresses() == ["https://127.0.0.1:9/"],
                    "the link at the system's handler")
-        for url in ["mailto:someone@127.0.0.1", "tel:+10000000000", "http://127.0.0.1:9/plain"]:
+        for url in ["mailto:someone@127.0.0.1", "tel:+10000000000", "http://127.0.0.1:9/plain",
+                    "HTTP://127.0.0.1:9/capitals", "Https://127.0.0.1:9/mixed", "MAILTO:someone@127.0.0.1"]:
             with self.subTest(url=url):
                 self.assertAnswered(self.session.call("shell:opener.open_url", {"url": url}), None)
                 wait_until(lambda: environment.opened_addresses()[-1:] == [url], f"{url} at the system's handler")

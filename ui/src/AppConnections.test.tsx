@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from "@testing-librar
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { App } from "./App";
+import { EDITOR_MAX_FILE_BYTES } from "./files/editorFileCheck";
 import { installTerminalEnvironment } from "./test/fakeBrowser";
 import { emitShellEvent, installCommandAnswers, sentCommands } from "./test/fakeShell";
 import { savedWebServer } from "./test/savedServerFixture";
@@ -214,7 +215,7 @@ describe("App file explorer", () => {
     await user.dblClick(await screen.findByText("notes.txt"));
     const editor = (await screen.findByText("/home/user/notes.txt")).closest(".file-editor") as HTMLElement;
     expect(commandsNamed("sftp_read_file").map((sent) => sent.args)).toEqual([
-      { connectionId: `conn-${connectionCount}`, path: "/home/user/notes.txt" },
+      { connectionId: `conn-${connectionCount}`, path: "/home/user/notes.txt", maxBytes: EDITOR_MAX_FILE_BYTES },
     ]);
     expect(commandsNamed("sftp_list_dir")).toHaveLength(1); // the explorer's own
     await user.click(within(editor).getByTitle("Close"));
@@ -240,7 +241,9 @@ describe("App file explorer", () => {
 
     await user.click(screen.getAllByRole("tab")[0]);
     await waitFor(() =>
-      expect(commandsNamed("sftp_read_file").map((sent) => sent.args)).toEqual([{ connectionId: first, path: "/home/user/notes.txt" }]),
+      expect(commandsNamed("sftp_read_file").map((sent) => sent.args)).toEqual([
+        { connectionId: first, path: "/home/user/notes.txt", maxBytes: EDITOR_MAX_FILE_BYTES },
+      ]),
     );
     await waitFor(() => expect(screen.queryByText("Failed to load file")).toBeNull());
     expect(commandsNamed("sftp_list_dir")).toHaveLength(1);

@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     (void)arguments.u16("port");
     (void)arguments.u32("cols");
+    (void)arguments.optional_u64("maxBytes");
     (void)arguments.boolean("isBinary");
     (void)arguments.bytes("data");
     return 0;

@@ -82,7 +82,7 @@ describe("FileEditor", () => {
     expect(modifiedMark()).toBeNull();
     expect(saveButton()).toBeDisabled();
     expect(backEnd.sent("sftp_read_file")).toEqual([
-      { cmd: "sftp_read_file", args: { connectionId: "c1", path: "/srv/app/main.py" } },
+      { cmd: "sftp_read_file", args: { connectionId: "c1", path: "/srv/app/main.py", maxBytes: EDITOR_MAX_FILE_BYTES } },
     ]);
 
     rerender(<FileEditor connectionId="c1" filePath="/srv/app/main.py" onClose={() => undefined} />);
@@ -339,7 +339,8 @@ describe("FileEditor", () => {
         [0o20666, 0, "Failed to read file: main.py is not a regular file"],
         [0o60660, 0, "Failed to read file: main.py is not a regular file"],
         [0o10644, 0, "Failed to read file: main.py is not a regular file"],
-        [0o100644, EDITOR_MAX_FILE_BYTES + 1, "Failed to read file: main.py is too large for the editor (192 MB; it opens files of up to 192 MB)"],
+        [0o100644, EDITOR_MAX_FILE_BYTES + 1, "Failed to read file: main.py is too large for the editor (201,326,593 bytes; it opens files of up to 201,326,592 bytes)"],
+        [0o100644, EDITOR_MAX_FILE_BYTES + 60_000, "Failed to read file: main.py is too large for the editor (192.1 MB; it opens files of up to 192 MB)"],
         [null, 2 ** 40, "Failed to read file: main.py is too large for the editor (1 TB; it opens files of up to 192 MB)"],
       ] as const) {
         const backEnd = fakeBackEnd({});
@@ -366,6 +367,28 @@ describe("FileEditor", () => {
         expect(codeEditor()).toHaveValue("print(1)\n");
         expect(sentCommands(backEnd.postMessage).map((c) => c.cmd)).toEqual(["sftp_read_file"]);
         unmount();
+      }
+    });
+
+    it("is read no further than the editor takes, whatever its entry listed", async () => {
+      const stopped = `Failed to read file: the file is larger than ${String(EDITOR_MAX_FILE_BYTES)} bytes`;
+      const tooLarge = "Failed to read file: main.py is too large for the editor (more than 192 MB; it opens files of up to 192 MB)";
+      for (const [listed, refusal, text] of [
+        // A link listed at its own size, a file that grew since it was listed, no entry at all.
+        [entry(0o120777, "/var/log/huge.log".length), stopped, tooLarge],
+        [entry(0o100644, 10), stopped, tooLarge],
+        [undefined, stopped, tooLarge],
+        // The program's own bound and other failures show as they are.
+        [entry(0o100644, 10), "Failed to read file: the file is larger than 1000 bytes", "Failed to read file: the file is larger than 1000 bytes"],
+        [entry(0o100644, 10), "Failed to read file: the file's text would be larger than 1000 bytes", "Failed to read file: the file's text would be larger than 1000 bytes"],
+      ] as const) {
+        const backEnd = fakeBackEnd({ sftp_read_file: [fails(refusal)] });
+        const view = render(<FileEditor connectionId="c1" filePath="/srv/app/main.py" fileEntry={listed} onClose={vi.fn()} />);
+        expect(await screen.findByText(text)).toBeInTheDocument();
+        expect(backEnd.sent("sftp_read_file").map((c) => c.args)).toEqual([
+          { connectionId: "c1", path: "/srv/app/main.py", maxBytes: EDITOR_MAX_FILE_BYTES },
+        ]);
+        view.unmount();
       }
     });
 

@@ -4,7 +4,7 @@ import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "re
 import { CloseIcon } from "../components/icons";
 import { dialog } from "../shell";
 import { sftpReadFile, sftpWriteFile, type FileEntry } from "./fileCommands";
-import { refuseUnfitForEditor } from "./editorFileCheck";
+import { EDITOR_MAX_FILE_BYTES, editorReadFailure, refuseUnfitForEditor } from "./editorFileCheck";
 import { AlertCircleIcon, SaveIcon, SpinnerIcon } from "./editorIcons";
 import { RefreshIcon } from "./explorerIcons";
 import { getFileExtension } from "./fileHelpers";
@@ -85,7 +85,9 @@ export function FileEditor({ connectionId, filePath, fileEntry, onClose, isDarkT
       if (fileEntry) {
         refuseUnfitForEditor(fileEntry);
       }
-      const file = await sftpReadFile(connectionId, filePath);
+      const file = await sftpReadFile(connectionId, filePath, EDITOR_MAX_FILE_BYTES).catch((error: unknown) => {
+        throw editorReadFailure(fileNameOf(filePath), failureText(error));
+      });
       if (load === latestLoad.current) {
         setEditorText(file.content);
         setSavedText(file.content);

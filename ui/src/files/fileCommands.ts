@@ -29,8 +29,9 @@ export const sftpConnect = (connectionId: string, request: ConnectionRequest) =>
 export const sftpListDir = (connectionId: string, path: string) =>
   invoke<FileEntry[]>("sftp_list_dir", { connectionId, path });
 
-export const sftpReadFile = (connectionId: string, path: string): Promise<ReadFileResult> =>
-  invoke<{ path: string; content: string; is_binary: boolean }>("sftp_read_file", { connectionId, path }).then(
+/** The file's text, or base64; a file of more than `maxBytes` is refused as the read finds it. */
+export const sftpReadFile = (connectionId: string, path: string, maxBytes?: number): Promise<ReadFileResult> =>
+  invoke<{ path: string; content: string; is_binary: boolean }>("sftp_read_file", { connectionId, path, maxBytes }).then(
     (answer) => ({ content: answer.content, isBinary: answer.is_binary }),
   );
 

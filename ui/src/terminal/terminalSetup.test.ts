@@ -113,6 +113,8 @@ describe("links in the output", () => {
   it.each([
     ["an https address", "https://127.0.0.1:9/page?x=1"],
     ["an http address", "http://127.0.0.1:9/"],
+    ["an address whose scheme is in capitals", "HTTP://127.0.0.1:9/CAPITALS"],
+    ["an https address in capitals", "HTTPS://127.0.0.1:9/"],
   ])("a click on %s opens it with the link opener", async (_case, address) => {
     const register = vi.spyOn(Terminal.prototype, "registerLinkProvider");
     const terminal = openTerminal();
@@ -150,8 +152,22 @@ describe("links in the output", () => {
     expect(openedAddresses()).toEqual(opened);
   });
 
+  it.each(["HTTP://127.0.0.1:9/marked", "Https://127.0.0.1:9/marked", "hTtPs://127.0.0.1:9/"])(
+    "a marked link whose scheme is not in lower case asks and opens as written: %s",
+    async (address) => {
+      postMessage = installFakeShell(async (sent) => (sent.cmd === "shell:dialog.ask" ? "true" : "null"));
+      const terminal = openTerminal();
+      clickMarkedLink(terminal, address);
+      await vi.waitFor(() => expect(openedAddresses()).toEqual([address]));
+      expect(questions()).toHaveLength(1);
+    },
+  );
+
   it.each([
     ["a local file", "file:///etc/passwd"],
+    ["a local file in capitals", "FILE:///etc/passwd"],
+    ["a script", "JavaScript:alert(1)"],
+    ["a scheme that only begins with http", "HTTPX://127.0.0.1:9/"],
     ["a mail address", "mailto:someone@127.0.0.1"],
     ["no address at all", "not a link"],
   ])("%s is refused without the opener and logged", async (_case, address) => {

@@ -209,7 +209,8 @@ TEST(StalledServer, WindowChangeLeftBehindHoldsNothingUp) {
         EXPECT_TRUE(resized.ok()) << resized.error();
         // A bound for a loaded machine under the thread sanitizer: the resumed output comes first.
         EXPECT_TRUE(shell->wait_for_output(id.value(), "size 120x40\r\n", seconds(90)))
-            << "the server's last size: " << last_size(shell->output_of(id.value()));
+            << shell->output_of(id.value()).size() << " bytes of output, the server's last size: "
+            << last_size(shell->output_of(id.value()));
         EXPECT_EQ(last_size(shell->output_of(id.value())), "size 120x40");
         std::string bytes;
         for (int polls = 0; polls < 500 && !bytes.ends_with(typed); ++polls) {

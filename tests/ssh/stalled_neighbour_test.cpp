@@ -175,6 +175,23 @@ protected:
         EXPECT_TRUE(shell->wait_for_output(other, probe));
     }
 
+    // After a disconnect during the write and the write's end: the connection's socket is
+    // closed, and its reader ended without reading, with one closing event.
+    void expect_stalled_released_unread() const {
+        ASSERT_TRUE(shell->wait_for_closed(stalled));
+        for (int polls = 0; polls < 2'000 && local_port(stalled_socket) == stalled_port; ++polls) {
+            std::this_thread::sleep_for(milliseconds(10));
+        }
+        EXPECT_NE(local_port(stalled_socket), stalled_port) << "the connection was never released";
+        std::vector<std::string> names;
+        for (const auto& event : shell->events()) {
+            if (event.name.ends_with(stalled)) {
+                names.push_back(event.name);
+            }
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"ssh-closed-" + stalled});
+    }
+
     void report_gap() const {
         const milliseconds gap = shell->longest_gap("ssh-data-" + other, stall_start, steady_clock::now());
         std::printf("longest pause in the other connection's output while the write waited: %lld ms\n",
@@ -233,19 +250,15 @@ TEST_F(StalledNeighbour, DisconnectOfTheWaitingConnectionReturnsAtOnce) {
     resume();
     const Status written = write_result();
     EXPECT_TRUE(written.ok()) << written.error();
-    ASSERT_TRUE(shell->wait_for_closed(stalled));
-    for (int polls = 0; polls < 2'000 && local_port(stalled_socket) == stalled_port; ++polls) {
-        std::this_thread::sleep_for(milliseconds(10));
-    }
-    EXPECT_NE(local_port(stalled_socket), stalled_port) << "the connection was never released";
-    // The server's output after it read again is never read: only the closing event, once.
-    std::vector<std::string> names;
-    for (const auto& event : shell->events()) {
-        if (event.name.ends_with(stalled)) {
-            names.push_back(event.name);
-        }
-    }
-    EXPECT_EQ(names, std::vector<std::string>{"ssh-closed-" + stalled});
+    expect_stalled_released_unread();
+}
+
+// The write ends at its bound, with a packet half sent, on a connection no longer in the table.
+TEST_F(StalledNeighbour, WriteThatTimesOutAfterTheDisconnectReleasesTheConnection) {
+    ssh_table_disconnect(*table, stalled);
+    const Status written = write_result();
+    EXPECT_TRUE(written.error().starts_with("Failed to write: [Session(-9)] ")) << written.error();
+    expect_stalled_released_unread();
 }
 
 }  // namespace

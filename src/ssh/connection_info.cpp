@@ -16,10 +16,12 @@ ConnectionInfo build_connection_info(const std::string& id, SshConnection& conne
 }
 
 std::vector<ConnectionInfo> ssh_table_list_connections(SshConnectionTable& table) {
-    std::lock_guard<std::mutex> table_lock(table.mutex);
+    // Each connection's lock is taken after the table's is let go: a busy connection holds up
+    // the listing only, not every reader.
+    const auto entries = table.entries();
     std::vector<ConnectionInfo> infos;
-    infos.reserve(table.connections.size());
-    for (const auto& [id, connection] : table.connections) {
+    infos.reserve(entries.size());
+    for (const auto& [id, connection] : entries) {
         infos.push_back(build_connection_info(id, *connection));
     }
     return infos;

@@ -17,7 +17,7 @@ struct ConnectionInfo {
     bool connected = false;
 };
 
-// The caller holds the table lock; takes the connection's own lock for the copy.
+// Takes the connection's own lock for the copy.
 ConnectionInfo build_connection_info(const std::string& id, SshConnection& connection);
 
 // Every stored connection, in the table's own order.

@@ -56,13 +56,9 @@ Result<std::string> ssh_table_connect(SshConnectionTable& table, ConnectionParam
     libssh2_session_set_blocking(raw, 0);
 
     std::string id = random_uuid_v4();
-    std::shared_ptr<SshConnection> replaced;
-    {
-        std::lock_guard<std::mutex> table_lock(table.mutex);
-        replaced = std::exchange(table.connections[id], std::move(connection));
-    }
-    // A replaced entry is released here, after the table lock: its close exchange must not hold
-    // up the other connections.
+    // An entry it replaces is released here, after the table lock: its close exchange must not
+    // hold up the other connections.
+    table.store(id, std::move(connection));
     return id;
 }
 

@@ -66,24 +66,20 @@ Status ssh_table_resize(SshConnectionTable& table, const std::string& id, uint32
 }
 
 void ssh_table_disconnect(SshConnectionTable& table, const std::string& id) {
-    std::shared_ptr<SshConnection> removed;
-    {
-        std::lock_guard<std::mutex> table_lock(table.mutex);
-        auto found = table.connections.find(id);
-        if (found == table.connections.end()) {
-            return;
-        }
-        removed = std::move(found->second);
-        table.connections.erase(found);
-        std::lock_guard<std::mutex> connection_lock(removed->mutex);
+    std::shared_ptr<SshConnection> removed = table.take(id);
+    if (!removed) {
+        return;
+    }
+    // An operation may hold the connection, a write until the server takes its bytes: it then
+    // releases the connection when it lets go, and the channel's close sends the end of file.
+    if (std::unique_lock<std::mutex> connection_lock(removed->mutex, std::try_to_lock); connection_lock) {
         // Non-blocking, and only when the socket has room: a packet the library took but could
         // not send would hold up the close. A failure changes nothing.
         if (socket_has_room(removed->session->socket())) {
             libssh2_channel_send_eof(removed->channel.raw());
         }
     }
-    // Out of the table, the connection has no other holder; its release never waits for the
-    // server.
+    // Its release, here unless an operation still holds it, never waits for the server.
     removed.reset();
 }
 

@@ -12,8 +12,10 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <cstdio>
 #include <future>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace termwick {

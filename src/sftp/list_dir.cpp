@@ -19,34 +19,36 @@ struct ListedName {
 };
 
 // The next entry's name and attributes; an empty name at the end of the directory.
-Result<ListedName> read_entry(const SftpConnection& connection, LIBSSH2_SFTP_HANDLE* directory,
+Result<ListedName> read_entry(SftpConnection& connection, LIBSSH2_SFTP_HANDLE* directory,
                               std::string& buffer) {
     for (;;) {
         LIBSSH2_SFTP_ATTRIBUTES attributes{};
+        connection.limit_next_call();
         const int rc = libssh2_sftp_readdir_ex(directory, buffer.data(), buffer.size(), nullptr, 0, &attributes);
         if (rc == LIBSSH2_ERROR_BUFFER_TOO_SMALL && grow_name_buffer(buffer)) {
             continue;
         }
         if (rc < 0) {
-            return Failure{sftp_status_error(connection.raw_session(), connection.raw_sftp(), rc)};
+            return Failure{connection.failure_cause(rc)};
         }
         return ListedName{std::string(buffer.data(), static_cast<std::size_t>(rc)), attributes};
     }
 }
 
-Result<std::vector<FileEntry>> list_directory(const SftpConnection& connection, const std::string& path) {
+Result<std::vector<FileEntry>> list_directory(SftpConnection& connection, const std::string& path) {
     if (auto refusal = unsendable_path_error(path)) {
         return Failure{std::string(kReadDirectoryFailed) + *refusal};
     }
+    connection.limit_next_call();
     LIBSSH2_SFTP_HANDLE* raw = libssh2_sftp_open_ex(connection.raw_sftp(), path.data(), path_length(path),
                                                     LIBSSH2_FXF_READ, 0, LIBSSH2_SFTP_OPENDIR);
     if (raw == nullptr) {
         return Failure{std::string(kReadDirectoryFailed) +
-                       sftp_last_error(connection.raw_session(), connection.raw_sftp())};
+                       connection.last_failure_cause()};
     }
     std::vector<FileEntry> entries;
     {
-        SftpFileHandle directory(raw, connection.raw_session());
+        SftpFileHandle directory(raw, connection);
         std::string name_buffer(kFirstNameBufferSize, '\0');
         for (;;) {
             auto listed = read_entry(connection, directory.raw(), name_buffer);

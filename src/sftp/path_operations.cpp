@@ -17,20 +17,21 @@ constexpr char kNoPathWritten = '/';
 
 // Runs one path request. `sftp_status_shown` chooses the SFTP form for a server's refusal.
 template <class Request>
-Status path_request(const SftpConnection& connection, std::string_view prefix,
+Status path_request(SftpConnection& connection, std::string_view prefix,
                     std::initializer_list<std::string_view> paths, bool sftp_status_shown, Request&& request) {
     for (std::string_view path : paths) {
         if (auto refusal = unsendable_path_error(path)) {
             return Failure{std::string(prefix) + *refusal};
         }
     }
+    connection.limit_next_call();
     const int rc = request();
     if (rc == 0) {
         return {};
     }
-    const std::string cause = sftp_status_shown
-                                  ? sftp_status_error(connection.raw_session(), connection.raw_sftp(), rc)
-                                  : session_status_error(connection.raw_session(), rc);
+    connection.note_failure(rc);
+    const std::string cause = sftp_status_shown ? sftp_status_error(connection.raw_session(), connection.raw_sftp(), rc)
+                                                : session_status_error(connection.raw_session(), rc);
     return Failure{std::string(prefix) + cause};
 }
 
@@ -70,23 +71,32 @@ Status sftp_table_create_dir(SftpConnectionTable& table, const std::string& conn
 }
 
 Result<std::string> sftp_table_get_home(SftpConnectionTable& table, const std::string& connection_id) {
-    return with_sftp_connection(table, connection_id, [&](SftpConnection& connection) -> Result<std::string> {
+    auto home = with_sftp_connection(table, connection_id, [&](SftpConnection& connection) -> Result<std::string> {
         std::string buffer(kFirstHomeBufferSize, '\0');
         for (;;) {
             // A path written into the buffer ends with a zero; a reply that holds no path (a bare
             // success status) writes nothing and leaves this mark.
             buffer[0] = kNoPathWritten;
+            connection.limit_next_call();
             const int rc = libssh2_sftp_symlink_ex(connection.raw_sftp(), ".", 1, buffer.data(),
                                                    static_cast<unsigned int>(buffer.size()), LIBSSH2_SFTP_REALPATH);
             if (rc == LIBSSH2_ERROR_BUFFER_TOO_SMALL && grow_name_buffer(buffer)) {
                 continue;
             }
-            if (rc < 0 || (rc == 0 && buffer[0] == kNoPathWritten)) {
+            if (rc < 0) {
+                connection.note_failure(rc);
+                return std::string("/");
+            }
+            if (rc == 0 && buffer[0] == kNoPathWritten) {
                 return std::string("/");
             }
             return repair_utf8(std::string_view(buffer.data(), static_cast<std::size_t>(rc)));
         }
     });
+    if (!home.ok() && home.error() == kSessionEnded) {
+        return std::string("/");
+    }
+    return home;
 }
 
 }  // namespace termwick

@@ -3,13 +3,11 @@
 #include "sftp/sftp_error.h"
 #include "sftp/sftp_path.h"
 #include "sftp/whole_file_bound.h"
-#include "ssh/open_session.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -49,14 +47,15 @@ void advise_huge_pages(std::vector<uint8_t>& bytes) {
 // What the server lists as the file's size, when it answers with one. A refusal by status (a
 // server without the request) leaves the size unknown; any other failure means the session no
 // longer answers as it should, and ends the read.
-Result<std::optional<uint64_t>> listed_size(const SftpConnection& connection, LIBSSH2_SFTP_HANDLE* file) {
+Result<std::optional<uint64_t>> listed_size(SftpConnection& connection, LIBSSH2_SFTP_HANDLE* file) {
     LIBSSH2_SFTP_ATTRIBUTES attributes{};
+    connection.limit_next_call();
     const int rc = libssh2_sftp_fstat_ex(file, &attributes, 0);
     if (rc == LIBSSH2_ERROR_SFTP_PROTOCOL) {
         return std::optional<uint64_t>{};
     }
     if (rc != 0) {
-        const std::string error = sftp_status_error(connection.raw_session(), connection.raw_sftp(), rc);
+        const std::string error = connection.failure_cause(rc);
         return Failure{"Failed to read file: " + std::string(error_message_alone(error))};
     }
     if (!(attributes.flags & LIBSSH2_SFTP_ATTR_SIZE)) {
@@ -87,7 +86,7 @@ void make_room(std::vector<uint8_t>& bytes, std::size_t most) {
 }
 
 // Reads to the end of the file, or fails once more than `bound` bytes came.
-Result<std::vector<uint8_t>> read_all(const SftpConnection& connection, LIBSSH2_SFTP_HANDLE* file,
+Result<std::vector<uint8_t>> read_all(SftpConnection& connection, LIBSSH2_SFTP_HANDLE* file,
                                       uint64_t bound) {
     auto size = listed_size(connection, file);
     if (!size.ok()) {
@@ -115,11 +114,12 @@ Result<std::vector<uint8_t>> read_all(const SftpConnection& connection, LIBSSH2_
             }
             bytes.resize(std::min(bytes.capacity(), filled + kReadChunk));
         }
+        connection.limit_next_call();
         const ssize_t rc = libssh2_sftp_read(file, reinterpret_cast<char*>(bytes.data() + filled),
                                              std::min({kReadChunk, bytes.size() - filled, most - filled}));
         if (rc < 0) {
             const std::string error =
-                sftp_status_error(connection.raw_session(), connection.raw_sftp(), static_cast<int>(rc));
+                connection.failure_cause(static_cast<int>(rc));
             return Failure{"Failed to read file: " + std::string(error_message_alone(error))};
         }
         if (rc == 0) {
@@ -137,17 +137,18 @@ Result<std::vector<uint8_t>> read_all(const SftpConnection& connection, LIBSSH2_
 
 }  // namespace
 
-Result<std::vector<uint8_t>> read_remote_file(const SftpConnection& connection, const std::string& path,
+Result<std::vector<uint8_t>> read_remote_file(SftpConnection& connection, const std::string& path,
                                               uint64_t bound) {
     if (auto refusal = unsendable_path_error(path)) {
         return Failure{"Failed to open file: " + *refusal};
     }
+    connection.limit_next_call();
     LIBSSH2_SFTP_HANDLE* raw = libssh2_sftp_open_ex(connection.raw_sftp(), path.data(), path_length(path),
                                                     LIBSSH2_FXF_READ, kFileMode, LIBSSH2_SFTP_OPENFILE);
     if (raw == nullptr) {
-        return Failure{"Failed to open file: " + sftp_last_error(connection.raw_session(), connection.raw_sftp())};
+        return Failure{"Failed to open file: " + connection.last_failure_cause()};
     }
-    SftpFileHandle file(raw, connection.raw_session());
+    SftpFileHandle file(raw, connection);
     try {
         return read_all(connection, file.raw(), bound);
     } catch (const std::bad_alloc&) {
@@ -157,33 +158,34 @@ Result<std::vector<uint8_t>> read_remote_file(const SftpConnection& connection, 
     }
 }
 
-Status write_remote_file(const SftpConnection& connection, const std::string& path, std::string_view bytes,
+Status write_remote_file(SftpConnection& connection, const std::string& path, std::string_view bytes,
                          std::string_view open_prefix) {
     if (auto refusal = unsendable_path_error(path)) {
         return Failure{std::string(open_prefix) + *refusal};
     }
+    connection.limit_next_call();
     LIBSSH2_SFTP_HANDLE* raw = libssh2_sftp_open_ex(connection.raw_sftp(), path.data(), path_length(path),
                                                     kWriteFlags, kFileMode, LIBSSH2_SFTP_OPENFILE);
     if (raw == nullptr) {
-        return Failure{std::string(open_prefix) + sftp_last_error(connection.raw_session(), connection.raw_sftp())};
+        return Failure{std::string(open_prefix) + connection.last_failure_cause()};
     }
-    SftpFileHandle file(raw, connection.raw_session());
+    SftpFileHandle file(raw, connection);
     // The library answers 0 when a packet went out only in part (the channel's window was full):
-    // the same bytes are given again and it goes on where it stopped. Only a stretch without any
-    // byte acknowledged ends the writing.
-    auto last_progress = std::chrono::steady_clock::now();
+    // the same bytes are given again and it goes on where it stopped, until the command's bound
+    // has passed.
     while (!bytes.empty()) {
+        const bool time_left = connection.limit_next_call();
         const ssize_t rc = libssh2_sftp_write(file.raw(), bytes.data(), std::min(bytes.size(), kWriteSlice));
         if (rc < 0) {
             const std::string error =
-                sftp_status_error(connection.raw_session(), connection.raw_sftp(), static_cast<int>(rc));
+                connection.failure_cause(static_cast<int>(rc));
             return Failure{"Failed to write file: " + std::string(error_message_alone(error))};
         }
-        const auto now = std::chrono::steady_clock::now();
         if (rc > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(rc));
-            last_progress = now;
-        } else if (now - last_progress > kServerWaitLimit) {
+        } else if (!time_left) {
+            // A request is left half sent.
+            connection.note_failure(LIBSSH2_ERROR_TIMEOUT);
             return Failure{"Failed to write file: failed to write whole buffer"};
         }
     }

@@ -6,12 +6,12 @@
 #include <libssh2_sftp.h>
 
 #include <memory>
+#include <vector>
 
 namespace termwick {
 
-// The SFTP subsystem started on a session, holding a reference to that session. Shut down in
-// blocking mode when destroyed, waiting only briefly for a server that does not answer; the
-// result of the shut-down is not looked at.
+// The SFTP subsystem started on a session, holding a reference to that session. Shut down
+// without waiting for the server when destroyed; the result of the shut-down is not looked at.
 class SftpSubsystem {
 public:
     SftpSubsystem(LIBSSH2_SFTP* sftp, SessionHandle session);
@@ -22,15 +22,24 @@ public:
     LIBSSH2_SFTP* raw() const { return sftp_; }
     LIBSSH2_SESSION* session() const { return session_->raw(); }
 
+    // Handles whose close went out without its answer being waited for.
+    std::vector<LIBSSH2_SFTP_HANDLE*>& unanswered_closes() { return unanswered_closes_; }
+
 private:
     LIBSSH2_SFTP* sftp_;
     SessionHandle session_;
+    std::vector<LIBSSH2_SFTP_HANDLE*> unanswered_closes_;
 };
 
-// An open remote file or directory, closed in blocking mode when destroyed.
+struct SftpConnection;
+
+// An open remote file or directory of a command, closed when destroyed within what is left of
+// the command's bound. After a failed call the close is only sent, its answer left to the next
+// command; after lost replies it fails at once and only frees the handle.
 class SftpFileHandle {
 public:
-    SftpFileHandle(LIBSSH2_SFTP_HANDLE* handle, LIBSSH2_SESSION* session) : handle_(handle), session_(session) {}
+    SftpFileHandle(LIBSSH2_SFTP_HANDLE* handle, SftpConnection& connection)
+        : handle_(handle), connection_(connection) {}
     SftpFileHandle(const SftpFileHandle&) = delete;
     SftpFileHandle& operator=(const SftpFileHandle&) = delete;
     ~SftpFileHandle();
@@ -39,7 +48,10 @@ public:
 
 private:
     LIBSSH2_SFTP_HANDLE* handle_;
-    LIBSSH2_SESSION* session_;
+    SftpConnection& connection_;
 };
+
+// Closes the handle, waiting at most for what is left of the command's bound.
+void close_within_bound(SftpConnection& connection, LIBSSH2_SFTP_HANDLE* handle);
 
 }  // namespace termwick

@@ -28,14 +28,20 @@ BlockingMode::BlockingMode(LIBSSH2_SESSION* session)
 BlockingMode::~BlockingMode() { libssh2_session_set_blocking(session_, previous_); }
 
 WaitLimit::WaitLimit(LIBSSH2_SESSION* session, std::chrono::milliseconds limit)
-    : session_(session), previous_(libssh2_session_get_timeout(session)) {
-    set(limit);
+    : session_(session),
+      previous_(libssh2_session_get_timeout(session)),
+      deadline_(std::chrono::steady_clock::now() + limit) {
+    renew();
 }
 
 WaitLimit::~WaitLimit() { libssh2_session_set_timeout(session_, previous_); }
 
-void WaitLimit::set(std::chrono::milliseconds limit) {
-    libssh2_session_set_timeout(session_, static_cast<long>(limit.count()));
+bool WaitLimit::renew() {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+    const bool some_left = left > std::chrono::milliseconds::zero();
+    libssh2_session_set_timeout(session_, some_left ? static_cast<long>(left.count()) : 1);
+    return some_left;
 }
 
 bool socket_has_room(int socket) {

@@ -42,7 +42,8 @@ private:
     int previous_;
 };
 
-// A session time-out of `limit` for the life of the guard, then the one it had before.
+// One bound of `limit` for all the blocking calls made during the life of the guard, then the
+// session time-out it had before.
 class WaitLimit {
 public:
     WaitLimit(LIBSSH2_SESSION* session, std::chrono::milliseconds limit);
@@ -50,12 +51,14 @@ public:
     WaitLimit& operator=(const WaitLimit&) = delete;
     ~WaitLimit();
 
-    // A new limit for the calls that follow.
-    void set(std::chrono::milliseconds limit);
+    // Gives the calls that follow what is left of the bound; once nothing is left, false, and a
+    // wait of a millisecond, as libssh2 reads a time-out of 0 as none.
+    bool renew();
 
 private:
     LIBSSH2_SESSION* session_;
     long previous_;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 // Whether the socket can take a short packet at once.

@@ -3,8 +3,6 @@
 #include "ssh/library_error.h"
 #include "ssh/open_session.h"
 
-#include <chrono>
-
 namespace termwick {
 namespace {
 
@@ -21,19 +19,15 @@ Status ssh_table_write(SshConnectionTable& table, const std::string& id, std::sp
     // Back to non-blocking, the mode a stored connection is always in, when the call ends.
     BlockingMode blocking(session);
     // One bound for the whole write: each call waits at most for what is left of it.
-    const auto deadline = std::chrono::steady_clock::now() + kServerWaitLimit;
     WaitLimit limit(session, kServerWaitLimit);
     // No flush after writing: libssh2's flush of stream 0 throws away output that has arrived
     // but is not read yet. Blocking writes have handed every byte to the socket on return.
     while (!data.empty()) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left <= std::chrono::milliseconds::zero()) {
+        if (!limit.renew()) {
             return Failure{"Failed to write: " +
                            library_error_text("Session", LIBSSH2_ERROR_TIMEOUT,
                                               session_code_text(LIBSSH2_ERROR_TIMEOUT))};
         }
-        limit.set(left);
         const ssize_t taken = libssh2_channel_write_ex(connection->channel.raw(), 0,
                                                        reinterpret_cast<const char*>(data.data()), data.size());
         if (taken < 0) {

@@ -39,7 +39,7 @@ struct MalformedCase {
     const char* operation;
     std::string answer;
     // Whether the file session still answers afterwards: a reply whose length is wrong leaves
-    // nothing that can be framed again.
+    // nothing that can be framed again, and the session is ended.
     bool session_goes_on;
 };
 
@@ -77,7 +77,7 @@ TEST(MalformedReply, OperationEndsAtOnceWithItsOwnPrefix) {
         if (c.session_goes_on) {
             EXPECT_EQ(next, "ok") << name;
         } else {
-            EXPECT_TRUE(next.starts_with("Failed to create directory: [Session(-14)] ")) << name << next;
+            EXPECT_EQ(next, kSessionEnded) << name;
         }
         EXPECT_TRUE(sftp_table_disconnect(table, id).ok());
     }

@@ -1,6 +1,8 @@
 """A 256 MB file through the page in the real window, beside the native core's own path in the
 same program and session: the download and its write to the path chosen in the save dialog, the
-upload of bytes held in the page, and the engine's own crossing (the same bytes to the shell and
+upload of bytes held in the page, the upload of a file picked in the shell's file chooser (answered
+with real keys in a window that no WebDriver session drives, since the engine hands a driven
+window's chooser to the session), and the engine's own crossing (the same bytes to the shell and
 back, no server), with the time and the peak resident memory of the program and its web processes
 (summed, sampled from /proc) for each, and the aims beside the figures.
 Usage: file_transfer_bench.py TEST_PROGRAM X_HELPER SSHD_FOR_SCRIPTS
@@ -13,6 +15,7 @@ import subprocess
 import sys
 import threading
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "shell"))
 from shell_fixture import Display, Driver, ProgramEnvironment, wait_until  # noqa: E402
@@ -71,6 +74,49 @@ def choose_in_save_dialog(session, x_helper, env, name):
     return saved["value"]
 
 
+KEYSYMS = {"/": "slash", ".": "period", "-": "minus"}
+
+
+def x_keys(x_helper, env, *keys):
+    for key in keys:
+        subprocess.run([x_helper, "key", key], env=env, check=True)
+
+
+def open_picking_window(session, folder):
+    """Opens an undriven window over the driven one, whose page sends what is picked in its file
+    input into the remote folder. Gives where the input is on the screen."""
+    rect = session.rect()
+    box = session.run("const r = document.getElementById('file-picker').getBoundingClientRect();"
+                      "return [r.x + 10, r.y + r.height / 2]")
+    picker = [str(int(rect["x"] + box[0])), str(int(rect["y"] + box[1]))]
+    created = session.call("shell:window.create", {
+        "label": "file-explorer-bench", "url": f"/index.html?connection=bench&upload={urllib.parse.quote(folder)}",
+        "width": rect["width"], "height": rect["height"], "center": True, "decorations": False, "automation": False})
+    if not created["ok"]:
+        raise RuntimeError(created["value"])
+    return picker
+
+
+def upload_picked(x_helper, env, picker, local, remote, size):
+    """Picks `local` with real clicks and keys; gives the seconds from the chooser's Open to the
+    whole file on the server."""
+    chooser = lambda: subprocess.run([x_helper, "frame", "Choose Files"], env=env, capture_output=True).returncode == 0
+
+    def shown():
+        subprocess.run([x_helper, "click", *picker], env=env, check=True)
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline and not chooser():
+            time.sleep(0.05)
+        return chooser()
+    wait_until(shown, "the file chooser")
+    x_keys(x_helper, env, *(KEYSYMS.get(char, char) for char in local))
+    started = time.monotonic()
+    x_keys(x_helper, env, "Return")
+    wait_until(lambda: os.path.exists(remote) and os.path.getsize(remote) == size, "the picked file's upload",
+               seconds=TRANSFER_SECONDS)
+    return time.monotonic() - started
+
+
 # A byte answer is either the bytes or a handle to them in the shell that reads them on request.
 READ_ANSWER = "const bytesOf = async (answer) => answer instanceof Uint8Array ? answer : await answer.read();"
 
@@ -105,6 +151,19 @@ def main():
         native_down, native_up = native["download"], native["upload"]
         rows.append(("native: download into memory + upload", native_down + native_up, memory, ""))
         os.remove(os.path.join(remote, "native-up"))
+
+        picked_folder = os.path.join(remote, "picked")
+        os.mkdir(picked_folder)
+        os.chown(picked_folder, owner.pw_uid, owner.pw_gid)
+        picked_up = os.path.join(picked_folder, "big")
+        picker = open_picking_window(session, picked_folder)
+        time.sleep(2)  # its page loads, and its web process counts from the start
+        with PeakMemory(program) as memory:
+            page_picked = upload_picked(x_helper, environment.env, picker, big, picked_up, FILE_SIZE)
+        picked_same = filecmp.cmp(big, picked_up, shallow=False)
+        os.remove(picked_up)
+        rows.append(("page: upload of a picked file", page_picked, memory,
+                     f"time <= 1.5x native ({page_picked / native_up:.1f}x), growth <= 1.5x file"))
 
         local = choose_in_save_dialog(session, x_helper, environment.env, "big.download")
         with PeakMemory(program) as memory:
@@ -153,7 +212,7 @@ def main():
                   f"{memory.peak / FILE_SIZE:10.2f} {(memory.peak - memory.start) / FILE_SIZE:12.2f}  {aim}")
         print(f"native: download {native_down:.2f} s, upload {native_up:.2f} s")
         print(f"bytes identical (aim: all): download {down_same}, upload {up_same}, "
-              f"engine crossing {crossing['same']}")
+              f"picked upload {picked_same}, engine crossing {crossing['same']}")
     finally:
         subprocess.run(["rm", "-rf", remote])
         server.close()

@@ -3,6 +3,7 @@ Usage: shell_webdriver_test.py PROGRAM X_HELPER OUTPUT_FOLDER SSHD_FOR_SCRIPTS [
 
 import http.server
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -203,6 +204,71 @@ class DialogAndFileTest(ProgramTest):
             with self.subTest(proposed=proposed):
                 # With no name, Return chooses nothing; Escape then cancels.
                 self.assertEqual(self.save_with_return(proposed, then="Escape"), {"ok": True, "value": None})
+
+    def test_the_shell_runs_the_file_chooser_and_keeps_the_picked_files_for_the_page(self):
+        # The engine hands a driven window's chooser to the WebDriver session: a window that no
+        # session drives, on the test page, sends what is picked in its file input into a folder.
+        folder = os.path.join(server.home, f"termwick-picked-{os.getpid()}")
+        os.mkdir(folder)
+        shutil.chown(folder, server.user, server.user)
+        self.addCleanup(shutil.rmtree, folder, True)
+        local = f"/tmp/termwick-picked-{os.getpid()}"
+        os.mkdir(local)
+        self.addCleanup(shutil.rmtree, local, True)
+        # The chooser lists by name, the order picked; no common start, which its location field completes.
+        text, pipe, every = (f"{number}-{kind}-{os.getpid()}" for number, kind in enumerate(("text", "pipe", "every")))
+        contents = {text: "ünïcødé\n".encode(), every: bytes(255 - i % 256 for i in range(3 * 256))}
+        for name, data in contents.items():
+            with open(os.path.join(local, name), "wb") as file:
+                file.write(data)
+        os.mkfifo(os.path.join(local, pipe))
+        self.assertAnswered(self.session.call("sftp_connect", server.connect_arguments("picked")), None)
+
+        rect = self.session.rect()
+        box = self.session.run("const r = document.getElementById('file-picker').getBoundingClientRect();"
+                               "return [r.x + 10, r.y + r.height / 2]")
+        self.assertAnswered(self.session.call("shell:window.create", {
+            "label": "file-explorer-picked", "url": f"/index.html?connection=picked&upload={folder}",
+            "width": rect["width"], "height": rect["height"], "center": True, "decorations": False,
+            "automation": False}), None)
+        self.assertEqual(len(self.session.window_handles()), 1)
+        picker = (str(int(rect["x"] + box[0])), str(int(rect["y"] + box[1])))
+
+        def open_chooser():
+            def shown():
+                x_helper("click", *picker)
+                deadline = time.monotonic() + 2
+                while time.monotonic() < deadline and not window_managed("Choose Files"):
+                    time.sleep(0.05)
+                return window_managed("Choose Files")
+            wait_until(shown, "the file chooser")
+
+        arrived = lambda name: os.path.join(folder, name)
+        open_chooser()
+        for char in local + "/":
+            x_helper("key", {"/": "slash", "-": "minus"}.get(char, char))
+        x_helper("key", "Return")
+        time.sleep(1)  # the chooser lists the folder
+        x_helper("key", "Control_L+a")
+        x_helper("key", "Return")
+        refusal = arrived(pipe + ".refused")
+        wait_until(lambda: os.path.exists(refusal) and os.path.getsize(refusal) > 0, "the pipe's refusal")
+        with open(refusal) as refused:
+            self.assertEqual(refused.read(), f"Cannot upload {pipe}: it is a named pipe; only regular files can be uploaded")
+        for name, data in contents.items():
+            with open(arrived(name), "rb") as uploaded:
+                self.assertEqual(uploaded.read(), data, name)
+        self.assertEqual(sorted(os.listdir(folder), key=lambda name: os.stat(arrived(name)).st_mtime_ns),
+                         [text, pipe + ".refused", every])
+
+        # A cancel hands nothing over, the last pick's files included.
+        for name in os.listdir(folder):
+            os.remove(arrived(name))
+        open_chooser()
+        x_helper("key", "Escape")
+        wait_until(lambda: not window_managed("Choose Files"), "the file chooser to close")
+        time.sleep(1)
+        self.assertEqual(os.listdir(folder), [])
 
     def save_with_return(self, proposed, then=None):
         """Opens the save dialog with a proposed path, presses Return (and then another key) and

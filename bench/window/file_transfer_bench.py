@@ -18,7 +18,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "shell"))
-from shell_fixture import Display, Driver, ProgramEnvironment, wait_until  # noqa: E402
+from shell_fixture import Display, Driver, ProgramEnvironment, open_file_chooser, wait_until  # noqa: E402
 from sshd_fixture import SshServer  # noqa: E402
 from process_memory import program_processes, resident_bytes  # noqa: E402
 
@@ -100,15 +100,7 @@ def open_picking_window(session, folder):
 def upload_picked(x_helper, env, picker, local, remote, size):
     """Picks `local` with real clicks and keys; gives the seconds from the chooser's Open to the
     whole file on the server."""
-    chooser = lambda: subprocess.run([x_helper, "frame", "Choose Files"], env=env, capture_output=True).returncode == 0
-
-    def shown():
-        subprocess.run([x_helper, "click", *picker], env=env, check=True)
-        deadline = time.monotonic() + 2
-        while time.monotonic() < deadline and not chooser():
-            time.sleep(0.05)
-        return chooser()
-    wait_until(shown, "the file chooser")
+    open_file_chooser(x_helper, env, picker)
     x_keys(x_helper, env, *(KEYSYMS.get(char, char) for char in local))
     started = time.monotonic()
     x_keys(x_helper, env, "Return")

@@ -11,7 +11,8 @@ import sys
 import time
 import unittest
 
-from shell_fixture import ENTER, Session, WebDriverError, start_desktop, stop_desktop, wait_until
+from shell_fixture import (ENTER, ArrivalOrder, Session, WebDriverError, open_file_chooser, start_desktop, stop_desktop,
+                           wait_until)
 from main_window import SELECT_ALL_AND_DELETE, Login, MainWindow, Page
 from sshd_fixture import SshServer
 
@@ -42,13 +43,6 @@ def tearDownModule():
 
 def x_helper(*args):
     subprocess.run([X_HELPER, *args], env=environment.env, check=True, capture_output=True)
-
-
-def wait_until_or_none(condition, seconds):
-    try:
-        return wait_until(condition, "", seconds=seconds)
-    except AssertionError:
-        return None
 
 
 def type_on_keyboard(text):
@@ -296,14 +290,6 @@ class ExplorerWindowTest(unittest.TestCase):
         x_helper("click", *close_button)
         wait_until(lambda: self.main.call("shell:window.list", {})["value"] == ["main"], "the undriven window closed")
 
-    def open_chooser(self, upload_button):
-        """Clicks the upload button until the shell's file chooser shows: the page may still be loading."""
-        def shown():
-            x_helper("click", *upload_button)
-            return wait_until_or_none(lambda: subprocess.run([X_HELPER, "frame", "Choose Files"], env=environment.env,
-                                                             capture_output=True).returncode == 0, seconds=2)
-        wait_until(shown, "the file chooser")
-
     def chooser_closed(self):
         wait_until(lambda: subprocess.run([X_HELPER, "count", "Choose Files"], env=environment.env, capture_output=True,
                                           text=True).stdout.strip() == "0", "the file chooser closed")
@@ -327,32 +313,32 @@ class ExplorerWindowTest(unittest.TestCase):
         self.addCleanup(lambda: [os.remove(path) for path in remote.values() if os.path.lexists(path)])
 
         upload_button, window_rect = self.open_undriven_explorer_window()
-        self.open_chooser(upload_button)
+        open_file_chooser(X_HELPER, environment.env, upload_button)
         type_on_keyboard(local + "/")
         x_helper("key", "Return")
         time.sleep(1)  # the chooser lists the folder
-        x_helper("key", "Control_L+a")
-        x_helper("key", "Return")
-        self.chooser_closed()
-        wait_until(lambda: all(os.path.exists(remote[name]) and os.path.getsize(remote[name]) == len(contents[name])
-                               for name in uploaded), "the picked files")
+        with ArrivalOrder(remote_home) as arrival:
+            x_helper("key", "Control_L+a")
+            x_helper("key", "Return")
+            self.chooser_closed()
+            wait_until(lambda: all(os.path.exists(remote[name]) and os.path.getsize(remote[name]) == len(contents[name])
+                                   for name in uploaded), "the picked files")
         for name in uploaded:
             with open(remote[name], "rb") as arrived:
                 self.assertEqual(arrived.read(), contents[name], name)
         # A named pipe is not read: it would hold the window for ever.
         self.assertFalse(os.path.lexists(remote[names[1]]))
-        arrival = sorted(uploaded, key=lambda name: os.stat(remote[name]).st_mtime_ns)
-        self.assertEqual(arrival, uploaded)
+        self.assertTrue(arrival.follows(uploaded), arrival.batches)
         subprocess.run([X_HELPER, "screenshot", os.path.join(OUTPUT, "explorer-window-after-pick.png"), *window_rect],
                        env=environment.env, check=True)
 
         # Cancelling uploads nothing, the files of the last pick included; the next pick works.
         for name in uploaded:
             os.remove(remote[name])
-        self.open_chooser(upload_button)
+        open_file_chooser(X_HELPER, environment.env, upload_button)
         x_helper("key", "Escape")
         self.chooser_closed()
-        self.open_chooser(upload_button)
+        open_file_chooser(X_HELPER, environment.env, upload_button)
         type_on_keyboard(os.path.join(local, names[2]))
         x_helper("key", "Return")
         self.chooser_closed()

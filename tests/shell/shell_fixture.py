@@ -8,6 +8,7 @@ import shutil
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 import urllib.error
 import urllib.request
@@ -32,6 +33,61 @@ def wait_until(condition, what, seconds=WAIT_SECONDS):
             return value
         time.sleep(0.05)
     raise AssertionError(f"timed out waiting for {what}")
+
+
+class ArrivalOrder:
+    """Watches a folder from a thread of its own while it is used as a context, and records the
+    order in which names appear in it, as batches of the names first seen together."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.batches = []
+
+    def __enter__(self):
+        self.seen = set(os.listdir(self.folder))
+        self.running = True
+        self.thread = threading.Thread(target=self._watch)
+        self.thread.start()
+        return self
+
+    def _watch(self):
+        while self.running:
+            new = set(os.listdir(self.folder)) - self.seen
+            if new:
+                self.batches.append(new)
+                self.seen |= new
+            time.sleep(0.0005)
+
+    def __exit__(self, *_):
+        self.running = False
+        self.thread.join()
+
+    def follows(self, order):
+        """Whether every name of `order` appeared, none before a name that comes earlier in it
+        (names seen together can be in either order)."""
+        place = {name: number for number, name in enumerate(order)}
+        latest = -1
+        for batch in self.batches:
+            places = [place[name] for name in batch if name in place]
+            if places and min(places) < latest:
+                return False
+            latest = max(places, default=latest)
+        return set(order) <= self.seen
+
+
+def open_file_chooser(x_helper, env, point):
+    """Clicks the point (a file input, or a button that clicks one) until the shell's file chooser
+    shows: the page may still be loading."""
+    def chooser_shown():
+        return subprocess.run([x_helper, "frame", "Choose Files"], env=env, capture_output=True).returncode == 0
+
+    def shown():
+        subprocess.run([x_helper, "click", *point], env=env, check=True)
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline and not chooser_shown():
+            time.sleep(0.05)
+        return chooser_shown()
+    wait_until(shown, "the file chooser")
 
 
 class Display:

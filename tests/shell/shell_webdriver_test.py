@@ -12,7 +12,8 @@ import time
 import unittest
 import urllib.request
 
-from shell_fixture import SCREEN_HEIGHT, SCREEN_WIDTH, WebDriverError, start_desktop, stop_desktop, wait_until
+from shell_fixture import (SCREEN_HEIGHT, SCREEN_WIDTH, ArrivalOrder, WebDriverError, open_file_chooser,
+                           start_desktop, stop_desktop, wait_until)
 from sshd_fixture import SshServer
 from process_memory import built_with_address_sanitizer, program_processes, resident_bytes
 
@@ -234,37 +235,30 @@ class DialogAndFileTest(ProgramTest):
         self.assertEqual(len(self.session.window_handles()), 1)
         picker = (str(int(rect["x"] + box[0])), str(int(rect["y"] + box[1])))
 
-        def open_chooser():
-            def shown():
-                x_helper("click", *picker)
-                deadline = time.monotonic() + 2
-                while time.monotonic() < deadline and not window_managed("Choose Files"):
-                    time.sleep(0.05)
-                return window_managed("Choose Files")
-            wait_until(shown, "the file chooser")
-
         arrived = lambda name: os.path.join(folder, name)
-        open_chooser()
+        open_file_chooser(X_HELPER, environment.env, picker)
         for char in local + "/":
             x_helper("key", {"/": "slash", "-": "minus"}.get(char, char))
         x_helper("key", "Return")
         time.sleep(1)  # the chooser lists the folder
-        x_helper("key", "Control_L+a")
-        x_helper("key", "Return")
         refusal = arrived(pipe + ".refused")
-        wait_until(lambda: os.path.exists(refusal) and os.path.getsize(refusal) > 0, "the pipe's refusal")
+        with ArrivalOrder(folder) as arrival:
+            x_helper("key", "Control_L+a")
+            x_helper("key", "Return")
+            wait_until(lambda: os.path.exists(refusal) and os.path.getsize(refusal) > 0 and all(
+                os.path.exists(arrived(name)) and os.path.getsize(arrived(name)) == len(data)
+                for name, data in contents.items()), "the picked files and the pipe's refusal")
         with open(refusal) as refused:
             self.assertEqual(refused.read(), f"Cannot upload {pipe}: it is a named pipe; only regular files can be uploaded")
         for name, data in contents.items():
             with open(arrived(name), "rb") as uploaded:
                 self.assertEqual(uploaded.read(), data, name)
-        self.assertEqual(sorted(os.listdir(folder), key=lambda name: os.stat(arrived(name)).st_mtime_ns),
-                         [text, pipe + ".refused", every])
+        self.assertTrue(arrival.follows([text, pipe + ".refused", every]), arrival.batches)
 
         # A cancel hands nothing over, the last pick's files included.
         for name in os.listdir(folder):
             os.remove(arrived(name))
-        open_chooser()
+        open_file_chooser(X_HELPER, environment.env, picker)
         x_helper("key", "Escape")
         wait_until(lambda: not window_managed("Choose Files"), "the file chooser to close")
         time.sleep(1)

@@ -18,7 +18,8 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "shell"))
-from shell_fixture import Display, Driver, ProgramEnvironment, open_file_chooser, wait_until  # noqa: E402
+from shell_fixture import (Display, Driver, ProgramEnvironment, choose_in_file_chooser, open_file_chooser,  # noqa: E402
+                           wait_until)
 from sshd_fixture import SshServer  # noqa: E402
 from process_memory import program_processes, resident_bytes  # noqa: E402
 
@@ -74,14 +75,6 @@ def choose_in_save_dialog(session, x_helper, env, name):
     return saved["value"]
 
 
-KEYSYMS = {"/": "slash", ".": "period", "-": "minus"}
-
-
-def x_keys(x_helper, env, *keys):
-    for key in keys:
-        subprocess.run([x_helper, "key", key], env=env, check=True)
-
-
 def open_picking_window(session, folder):
     """Opens an undriven window over the driven one, whose page sends what is picked in its file
     input into the remote folder. Gives where the input is on the screen."""
@@ -98,12 +91,10 @@ def open_picking_window(session, folder):
 
 
 def upload_picked(x_helper, env, picker, local, remote, size):
-    """Picks `local` with real clicks and keys; gives the seconds from the chooser's Open to the
+    """Picks `local` with real clicks and keys; gives the seconds from the key that chose it to the
     whole file on the server."""
     open_file_chooser(x_helper, env, picker)
-    x_keys(x_helper, env, *(KEYSYMS.get(char, char) for char in local))
-    started = time.monotonic()
-    x_keys(x_helper, env, "Return")
+    started = choose_in_file_chooser(x_helper, env, local)
     wait_until(lambda: os.path.exists(remote) and os.path.getsize(remote) == size, "the picked file's upload",
                seconds=TRANSFER_SECONDS)
     return time.monotonic() - started

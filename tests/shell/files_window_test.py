@@ -11,8 +11,8 @@ import sys
 import time
 import unittest
 
-from shell_fixture import (ENTER, ArrivalOrder, Session, WebDriverError, open_file_chooser, start_desktop, stop_desktop,
-                           wait_until)
+from shell_fixture import (ENTER, ArrivalOrder, Session, WebDriverError, cancel_file_chooser, choose_in_file_chooser,
+                           open_file_chooser, start_desktop, stop_desktop, wait_until)
 from main_window import SELECT_ALL_AND_DELETE, Login, MainWindow, Page
 from sshd_fixture import SshServer
 
@@ -290,10 +290,6 @@ class ExplorerWindowTest(unittest.TestCase):
         x_helper("click", *close_button)
         wait_until(lambda: self.main.call("shell:window.list", {})["value"] == ["main"], "the undriven window closed")
 
-    def chooser_closed(self):
-        wait_until(lambda: subprocess.run([X_HELPER, "count", "Choose Files"], env=environment.env, capture_output=True,
-                                          text=True).stdout.strip() == "0", "the file chooser closed")
-
     def test_picked_files_stay_in_the_shell_and_arrive_in_the_pickers_order(self):
         local = f"/tmp/explorer-picked-{os.getpid()}"
         os.mkdir(local)
@@ -314,13 +310,8 @@ class ExplorerWindowTest(unittest.TestCase):
 
         upload_button, window_rect = self.open_undriven_explorer_window()
         open_file_chooser(X_HELPER, environment.env, upload_button)
-        type_on_keyboard(local + "/")
-        x_helper("key", "Return")
-        time.sleep(1)  # the chooser lists the folder
         with ArrivalOrder(remote_home) as arrival:
-            x_helper("key", "Control_L+a")
-            x_helper("key", "Return")
-            self.chooser_closed()
+            choose_in_file_chooser(X_HELPER, environment.env, local + "/")
             wait_until(lambda: all(os.path.exists(remote[name]) and os.path.getsize(remote[name]) == len(contents[name])
                                    for name in uploaded), "the picked files")
         for name in uploaded:
@@ -336,12 +327,9 @@ class ExplorerWindowTest(unittest.TestCase):
         for name in uploaded:
             os.remove(remote[name])
         open_file_chooser(X_HELPER, environment.env, upload_button)
-        x_helper("key", "Escape")
-        self.chooser_closed()
+        cancel_file_chooser(X_HELPER, environment.env)
         open_file_chooser(X_HELPER, environment.env, upload_button)
-        type_on_keyboard(os.path.join(local, names[2]))
-        x_helper("key", "Return")
-        self.chooser_closed()
+        choose_in_file_chooser(X_HELPER, environment.env, os.path.join(local, names[2]))
         blob = remote[names[2]]
         wait_until(lambda: os.path.exists(blob) and os.path.getsize(blob) == len(contents[names[2]]),
                    "the file picked after the cancel")

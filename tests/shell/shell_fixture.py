@@ -17,6 +17,8 @@ SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
 WAIT_SECONDS = 20
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
 ENTER = "\ue007"
+CHOOSER_KEY_PAUSE = 0.3  # seconds
+FOLDER_LISTING_PAUSE = 1.5  # seconds
 
 
 def free_port():
@@ -88,6 +90,54 @@ def open_file_chooser(x_helper, env, point):
             time.sleep(0.05)
         return chooser_shown()
     wait_until(shown, "the file chooser")
+
+
+def _chooser_closes(x_helper, env, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if subprocess.run([x_helper, "count", "Choose Files"], env=env, capture_output=True,
+                          text=True).stdout.strip() == "0":
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def choose_in_file_chooser(x_helper, env, path):
+    """Answers the shell's open file chooser with a path, given to its location field in one
+    paste (typed key by key, the field's completion can land between the keys): a file is chosen;
+    for a folder ("/" at its end) the chooser opens it and all of it is chosen, in its order. Gives
+    the time (monotonic) of the Return that gave the path."""
+    with subprocess.Popen([x_helper, "clipboard", str(WAIT_SECONDS)], env=env, stdin=subprocess.PIPE,
+                          stdout=subprocess.PIPE, text=True) as clipboard:
+        try:
+            clipboard.stdin.write(path)
+            clipboard.stdin.close()
+            if clipboard.stdout.readline().strip() != "ready":
+                raise AssertionError("the clipboard was not taken")
+            # Each key after the chooser has acted on the one before: the field shows, then holds the path.
+            for keys in ("Control_L+l", "Control_L+v", "Return"):
+                time.sleep(CHOOSER_KEY_PAUSE)
+                pressed = time.monotonic()
+                subprocess.run([x_helper, "key", keys], env=env, check=True)
+        finally:
+            clipboard.terminate()
+    if path.endswith("/"):
+        # The folder is listed a moment after it opens, and select-all takes what is listed by then;
+        # when the key found no list yet, it goes again.
+        def taken():
+            time.sleep(FOLDER_LISTING_PAUSE)
+            for keys in ("Control_L+a", "Return"):
+                subprocess.run([x_helper, "key", keys], env=env, check=True)
+            return _chooser_closes(x_helper, env, 2)
+        wait_until(taken, "the file chooser to take the folder's files")
+    else:
+        wait_until(lambda: _chooser_closes(x_helper, env, 1), "the file chooser closed")
+    return pressed
+
+
+def cancel_file_chooser(x_helper, env):
+    subprocess.run([x_helper, "key", "Escape"], env=env, check=True)
+    wait_until(lambda: _chooser_closes(x_helper, env, 1), "the file chooser closed")
 
 
 class Display:

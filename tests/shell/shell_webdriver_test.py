@@ -12,8 +12,8 @@ import time
 import unittest
 import urllib.request
 
-from shell_fixture import (SCREEN_HEIGHT, SCREEN_WIDTH, ArrivalOrder, WebDriverError, open_file_chooser,
-                           start_desktop, stop_desktop, wait_until)
+from shell_fixture import (SCREEN_HEIGHT, SCREEN_WIDTH, ArrivalOrder, WebDriverError, cancel_file_chooser,
+                           choose_in_file_chooser, open_file_chooser, start_desktop, stop_desktop, wait_until)
 from sshd_fixture import SshServer
 from process_memory import built_with_address_sanitizer, program_processes, resident_bytes
 
@@ -237,14 +237,9 @@ class DialogAndFileTest(ProgramTest):
 
         arrived = lambda name: os.path.join(folder, name)
         open_file_chooser(X_HELPER, environment.env, picker)
-        for char in local + "/":
-            x_helper("key", {"/": "slash", "-": "minus"}.get(char, char))
-        x_helper("key", "Return")
-        time.sleep(1)  # the chooser lists the folder
         refusal = arrived(pipe + ".refused")
         with ArrivalOrder(folder) as arrival:
-            x_helper("key", "Control_L+a")
-            x_helper("key", "Return")
+            choose_in_file_chooser(X_HELPER, environment.env, local + "/")
             wait_until(lambda: os.path.exists(refusal) and os.path.getsize(refusal) > 0 and all(
                 os.path.exists(arrived(name)) and os.path.getsize(arrived(name)) == len(data)
                 for name, data in contents.items()), "the picked files and the pipe's refusal")
@@ -259,8 +254,7 @@ class DialogAndFileTest(ProgramTest):
         for name in os.listdir(folder):
             os.remove(arrived(name))
         open_file_chooser(X_HELPER, environment.env, picker)
-        x_helper("key", "Escape")
-        wait_until(lambda: not window_managed("Choose Files"), "the file chooser to close")
+        cancel_file_chooser(X_HELPER, environment.env)
         time.sleep(1)
         self.assertEqual(os.listdir(folder), [])
 

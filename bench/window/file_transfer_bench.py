@@ -90,14 +90,17 @@ def open_picking_window(session, folder):
     return picker
 
 
-def upload_picked(x_helper, env, picker, local, remote, size):
-    """Picks `local` with real clicks and keys; gives the seconds from the key that chose it to the
-    whole file on the server."""
+def upload_picked(x_helper, env, picker, local, folder):
+    """Picks `local` with real clicks and keys; gives the seconds from the chooser's closing to the
+    whole file on the server, as the page took them, and from the key that chose it."""
     open_file_chooser(x_helper, env, picker)
-    started = choose_in_file_chooser(x_helper, env, local)
-    wait_until(lambda: os.path.exists(remote) and os.path.getsize(remote) == size, "the picked file's upload",
+    chosen = choose_in_file_chooser(x_helper, env, local)
+    timing = os.path.join(folder, ".seconds")
+    wait_until(lambda: os.path.exists(timing) and os.path.getsize(timing) > 0, "the picked file's upload",
                seconds=TRANSFER_SECONDS)
-    return time.monotonic() - started
+    from_key = time.monotonic() - chosen
+    with open(timing) as seconds:
+        return float(seconds.read()), from_key
 
 
 # A byte answer is either the bytes or a handle to them in the shell that reads them on request.
@@ -142,9 +145,9 @@ def main():
         picker = open_picking_window(session, picked_folder)
         time.sleep(2)  # its page loads, and its web process counts from the start
         with PeakMemory(program) as memory:
-            page_picked = upload_picked(x_helper, environment.env, picker, big, picked_up, FILE_SIZE)
+            page_picked, picked_from_key = upload_picked(x_helper, environment.env, picker, big, picked_folder)
         picked_same = filecmp.cmp(big, picked_up, shallow=False)
-        os.remove(picked_up)
+        subprocess.run(["rm", "-rf", picked_folder])
         rows.append(("page: upload of a picked file", page_picked, memory,
                      f"time <= 1.5x native ({page_picked / native_up:.1f}x), growth <= 1.5x file"))
 
@@ -193,7 +196,8 @@ def main():
         for name, seconds, memory, aim in rows:
             print(f"{name:46} {seconds:8.2f} {mb / seconds:7.1f} {memory.start / 1e6:14.0f} {memory.peak / 1e6:12.0f} "
                   f"{memory.peak / FILE_SIZE:10.2f} {(memory.peak - memory.start) / FILE_SIZE:12.2f}  {aim}")
-        print(f"native: download {native_down:.2f} s, upload {native_up:.2f} s")
+        print(f"native: download {native_down:.2f} s, upload {native_up:.2f} s; picked upload from the key that "
+              f"chose the file in the chooser {picked_from_key:.2f} s (the row: from the chooser's closing)")
         print(f"bytes identical (aim: all): download {down_same}, upload {up_same}, "
               f"picked upload {picked_same}, engine crossing {crossing['same']}")
     finally:

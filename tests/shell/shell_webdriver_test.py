@@ -240,9 +240,9 @@ class DialogAndFileTest(ProgramTest):
         refusal = arrived(pipe + ".refused")
         with ArrivalOrder(folder) as arrival:
             choose_in_file_chooser(X_HELPER, environment.env, local + "/")
-            wait_until(lambda: os.path.exists(refusal) and os.path.getsize(refusal) > 0 and all(
-                os.path.exists(arrived(name)) and os.path.getsize(arrived(name)) == len(data)
-                for name, data in contents.items()), "the picked files and the pipe's refusal")
+            # The page says when it is done.
+            wait_until(lambda: os.path.exists(arrived(".seconds")) and os.path.getsize(arrived(".seconds")) > 0,
+                       "the picked files sent")
         with open(refusal) as refused:
             self.assertEqual(refused.read(), f"Cannot upload {pipe}: it is a named pipe; only regular files can be uploaded")
         for name, data in contents.items():

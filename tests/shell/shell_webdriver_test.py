@@ -241,8 +241,11 @@ class DialogAndFileTest(ProgramTest):
         with ArrivalOrder(folder) as arrival:
             choose_in_file_chooser(X_HELPER, environment.env, local + "/")
             # The page says when it is done.
-            wait_until(lambda: os.path.exists(arrived(".seconds")) and os.path.getsize(arrived(".seconds")) > 0,
-                       "the picked files sent")
+            try:
+                wait_until(lambda: os.path.exists(arrived(".seconds")) and os.path.getsize(arrived(".seconds")) > 0,
+                           "the picked files sent")
+            except AssertionError as timeout:
+                raise AssertionError(f"{timeout}; the folder holds {os.listdir(folder)}") from None
         with open(refusal) as refused:
             self.assertEqual(refused.read(), f"Cannot upload {pipe}: it is a named pipe; only regular files can be uploaded")
         for name, data in contents.items():

@@ -1,6 +1,8 @@
 """A 256 MB file through the page in the real window, beside the native core's own path in the
 same program and session: the download and its write to the path chosen in the save dialog, the
-upload of bytes held in the page, and the engine's own crossing (the same bytes to the shell and
+upload of bytes held in the page, the upload of a file picked in the shell's file chooser (answered
+with real keys in a window that no WebDriver session drives, since the engine hands a driven
+window's chooser to the session), and the engine's own crossing (the same bytes to the shell and
 back, no server), with the time and the peak resident memory of the program and its web processes
 (summed, sampled from /proc) for each, and the aims beside the figures.
 Usage: file_transfer_bench.py TEST_PROGRAM X_HELPER SSHD_FOR_SCRIPTS
@@ -13,9 +15,11 @@ import subprocess
 import sys
 import threading
 import time
+import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "tests", "shell"))
-from shell_fixture import Display, Driver, ProgramEnvironment, wait_until  # noqa: E402
+from shell_fixture import (Display, Driver, ProgramEnvironment, choose_in_file_chooser, open_file_chooser,  # noqa: E402
+                           wait_until)
 from sshd_fixture import SshServer  # noqa: E402
 from process_memory import program_processes, resident_bytes  # noqa: E402
 
@@ -71,6 +75,34 @@ def choose_in_save_dialog(session, x_helper, env, name):
     return saved["value"]
 
 
+def open_picking_window(session, folder):
+    """Opens an undriven window over the driven one, whose page sends what is picked in its file
+    input into the remote folder. Gives where the input is on the screen."""
+    rect = session.rect()
+    box = session.run("const r = document.getElementById('file-picker').getBoundingClientRect();"
+                      "return [r.x + 10, r.y + r.height / 2]")
+    picker = [str(int(rect["x"] + box[0])), str(int(rect["y"] + box[1]))]
+    created = session.call("shell:window.create", {
+        "label": "file-explorer-bench", "url": f"/index.html?connection=bench&upload={urllib.parse.quote(folder)}",
+        "width": rect["width"], "height": rect["height"], "center": True, "decorations": False, "automation": False})
+    if not created["ok"]:
+        raise RuntimeError(created["value"])
+    return picker
+
+
+def upload_picked(x_helper, env, picker, local, folder):
+    """Picks `local` with real clicks and keys; gives the seconds from the chooser's closing to the
+    whole file on the server, as the page took them, and from the key that chose it."""
+    open_file_chooser(x_helper, env, picker)
+    chosen = choose_in_file_chooser(x_helper, env, local)
+    timing = os.path.join(folder, ".seconds")
+    wait_until(lambda: os.path.exists(timing) and os.path.getsize(timing) > 0, "the picked file's upload",
+               seconds=TRANSFER_SECONDS)
+    from_key = time.monotonic() - chosen
+    with open(timing) as seconds:
+        return float(seconds.read()), from_key
+
+
 # A byte answer is either the bytes or a handle to them in the shell that reads them on request.
 READ_ANSWER = "const bytesOf = async (answer) => answer instanceof Uint8Array ? answer : await answer.read();"
 
@@ -105,6 +137,19 @@ def main():
         native_down, native_up = native["download"], native["upload"]
         rows.append(("native: download into memory + upload", native_down + native_up, memory, ""))
         os.remove(os.path.join(remote, "native-up"))
+
+        picked_folder = os.path.join(remote, "picked")
+        os.mkdir(picked_folder)
+        os.chown(picked_folder, owner.pw_uid, owner.pw_gid)
+        picked_up = os.path.join(picked_folder, "big")
+        picker = open_picking_window(session, picked_folder)
+        time.sleep(2)  # its page loads, and its web process counts from the start
+        with PeakMemory(program) as memory:
+            page_picked, picked_from_key = upload_picked(x_helper, environment.env, picker, big, picked_folder)
+        picked_same = filecmp.cmp(big, picked_up, shallow=False)
+        subprocess.run(["rm", "-rf", picked_folder])
+        rows.append(("page: upload of a picked file", page_picked, memory,
+                     f"time <= 1.5x native ({page_picked / native_up:.1f}x), growth <= 1.5x file"))
 
         local = choose_in_save_dialog(session, x_helper, environment.env, "big.download")
         with PeakMemory(program) as memory:
@@ -151,9 +196,10 @@ def main():
         for name, seconds, memory, aim in rows:
             print(f"{name:46} {seconds:8.2f} {mb / seconds:7.1f} {memory.start / 1e6:14.0f} {memory.peak / 1e6:12.0f} "
                   f"{memory.peak / FILE_SIZE:10.2f} {(memory.peak - memory.start) / FILE_SIZE:12.2f}  {aim}")
-        print(f"native: download {native_down:.2f} s, upload {native_up:.2f} s")
+        print(f"native: download {native_down:.2f} s, upload {native_up:.2f} s; picked upload from the key that "
+              f"chose the file in the chooser {picked_from_key:.2f} s (the row: from the chooser's closing)")
         print(f"bytes identical (aim: all): download {down_same}, upload {up_same}, "
-              f"engine crossing {crossing['same']}")
+              f"picked upload {picked_same}, engine crossing {crossing['same']}")
     finally:
         subprocess.run(["rm", "-rf", remote])
         server.close()

@@ -16,6 +16,7 @@ struct WindowConfig {
     bool center = false;
     bool decorations = true;
     bool resizable = true;
+    bool automation = true;  // test builds: a WebDriver session may drive it
 };
 
 }  // namespace termwick

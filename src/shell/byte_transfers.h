@@ -12,9 +12,9 @@
 namespace termwick {
 
 // Bytes that one window's page handles without holding them: a command's byte answer, a dropped
-// file's contents, or bytes the page sent, each kept here under a handle that the page hands to
-// a command as its byte argument, or reads in base64 pieces small enough for the web view's
-// messages. A handle is used up when a command takes its bytes or the page has read its last
+// or picked file's contents, or bytes the page sent, each kept here under a handle that the page
+// hands to a command as its byte argument, or reads in base64 pieces small enough for the web
+// view's messages. A handle is used up when a command takes its bytes or the page has read its last
 // piece, and is freed when the page releases it or the page goes away. Handles are numbered
 // across the program, so another window's handle is never one of this window's.
 class ByteTransfers {

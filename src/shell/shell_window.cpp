@@ -37,8 +37,11 @@ void open_configured_windows(ShellState& shell) {
     }
 }
 
-ShellWindow::ShellWindow(ShellState& shell, const WindowConfig& config) : shell_(shell), label_(config.label) {
-    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+ShellWindow::ShellWindow(ShellState& shell, const WindowConfig& config)
+    : shell_(shell),
+      label_(config.label),
+      window_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
+      file_chooser_(GTK_WINDOW(window_), [this](std::vector<std::string> paths) { given_paths_ = std::move(paths); }) {
     gtk_window_set_title(GTK_WINDOW(window_), config.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window_), static_cast<int>(config.width), static_cast<int>(config.height));
     if (config.min_width > 0 || config.min_height > 0) {
@@ -58,7 +61,8 @@ ShellWindow::ShellWindow(ShellState& shell, const WindowConfig& config) : shell_
     g_signal_connect(content_manager_, "script-message-with-reply-received::ipc", G_CALLBACK(on_page_message), this);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", shell.web_context, "user-content-manager",
-                                         content_manager_, "is-controlled-by-automation", kAutomationBuild, nullptr));
+                                         content_manager_, "is-controlled-by-automation",
+                                         kAutomationBuild && config.automation, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -71,6 +75,7 @@ ShellWindow::ShellWindow(ShellState& shell, const WindowConfig& config) : shell_
     g_signal_connect(view_, "drag-drop", G_CALLBACK(on_drag_drop), this);
     g_signal_connect(view_, "drag-motion", G_CALLBACK(on_drag_motion), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+    g_signal_connect(view_, "run-file-chooser", G_CALLBACK(on_run_file_chooser), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
     keep_window_position_current(window_);
@@ -99,7 +104,7 @@ void ShellWindow::run_script(const std::string& script) {
     }
 }
 
-std::vector<std::string> ShellWindow::take_dropped_paths() { return std::exchange(dropped_paths_, {}); }
+std::vector<std::string> ShellWindow::take_given_paths() { return std::exchange(given_paths_, {}); }
 
 gboolean ShellWindow::on_page_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                       gpointer self) {
@@ -139,6 +144,12 @@ gboolean ShellWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, G
     return keep_editing_items(menu) ? FALSE : TRUE;
 }
 
+// The chosen files stay in the shell, as dropped ones do: the page takes them by handle.
+gboolean ShellWindow::on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) {
+    static_cast<ShellWindow*>(self)->file_chooser_.run(request);
+    return TRUE;
+}
+
 // A new document has no handles: what the page before it held is abandoned.
 void ShellWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
     if (event == WEBKIT_LOAD_COMMITTED) {
@@ -163,7 +174,7 @@ void ShellWindow::on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint,
     }
     g_strfreev(uris);
     if (window.dropping_) {
-        window.dropped_paths_ = window.dragged_paths_;
+        window.given_paths_ = window.dragged_paths_;
         window.dropping_ = false;
     }
 }
@@ -171,7 +182,7 @@ void ShellWindow::on_drag_data_received(GtkWidget*, GdkDragContext*, gint, gint,
 // Only files that are actually dropped become readable, not those merely dragged across.
 gboolean ShellWindow::on_drag_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self) {
     auto& window = *static_cast<ShellWindow*>(self);
-    window.dropped_paths_ = window.dragged_paths_;
+    window.given_paths_ = window.dragged_paths_;
     window.dropping_ = true;  // the data may still arrive after the drop
     return FALSE;
 }

@@ -2,6 +2,7 @@
 
 #include "config/window_config.h"
 #include "shell/byte_transfers.h"
+#include "shell/file_chooser.h"
 #include "shell/webkit.h"
 
 #include <optional>
@@ -37,8 +38,8 @@ public:
     void run_script(const std::string& script);
 
     const std::optional<PointerPress>& last_press() const { return last_press_; }
-    // The files of the last drop onto the page, handed out once.
-    std::vector<std::string> take_dropped_paths();
+    // The local files the user last gave the page, by a drop or in the file chooser, handed out once.
+    std::vector<std::string> take_given_paths();
 
     void show();
 
@@ -57,6 +58,7 @@ private:
                                       gpointer self);
     static gboolean on_drag_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self);
     static gboolean on_drag_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer self);
+    static gboolean on_run_file_chooser(WebKitWebView*, WebKitFileChooserRequest* request, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static void on_destroy(GtkWidget*, gpointer self);
 
@@ -67,8 +69,9 @@ private:
     WebKitUserContentManager* content_manager_ = nullptr;
     std::optional<PointerPress> last_press_;
     std::vector<std::string> dragged_paths_;
-    std::vector<std::string> dropped_paths_;
+    std::vector<std::string> given_paths_;
     ByteTransfers byte_transfers_;
+    FileChooser file_chooser_;
     bool dropping_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "shell/window_commands.h"
 
+#include "shell/automation.h"
 #include "shell/dropped_files.h"
 #include "shell/shell_arguments.h"
 #include "shell/shell_state.h"
@@ -64,6 +65,15 @@ void create_window(const ShellInput& arguments, ShellCall& call) {
             return;
         }
         *value = *flag;
+    }
+    // Test builds: the engine hands a driven window's file chooser to the session, so a test
+    // that answers the shell's own chooser opens a window that no session drives.
+    if constexpr (kAutomationBuild) {
+        const auto automation = take.flag("automation", config.automation);
+        if (!automation) {
+            return;
+        }
+        config.automation = *automation;
     }
     if (!is_valid_label(config.label)) {
         call.answer->reject("invalid window label \"" + config.label + "\": use letters, digits and - / : _");
@@ -165,7 +175,7 @@ public:
         if (name != "take_files") {
             return false;
         }
-        call.answer->resolve(read_dropped_files(call.window.take_dropped_paths(), call.window.byte_transfers()));
+        call.answer->resolve(read_dropped_files(call.window.take_given_paths(), call.window.byte_transfers()));
         return true;
     }
 };

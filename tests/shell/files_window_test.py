@@ -1,6 +1,6 @@
 """The file explorer in the real window, against the fixture's sshd: browsing, folders, uploads by
-picker and by a native drop, downloads through the save dialog, and the explorer window beside its
-tab. Screenshots of the explorer in both themes go to the output folder.
+picker (the shell's own file chooser, answered with real input) and by a native drop, downloads
+through the save dialog, and the explorer window beside its tab. Screenshots of the explorer in both themes go to the output folder.
 Usage: files_window_test.py PROGRAM X_HELPER DRAG_SOURCE SSHD_FIXTURE OUTPUT_FOLDER"""
 
 import os
@@ -11,7 +11,8 @@ import sys
 import time
 import unittest
 
-from shell_fixture import ENTER, Session, WebDriverError, start_desktop, stop_desktop, wait_until
+from shell_fixture import (ENTER, ArrivalOrder, Session, WebDriverError, cancel_file_chooser, choose_in_file_chooser,
+                           open_file_chooser, start_desktop, stop_desktop, wait_until)
 from main_window import SELECT_ALL_AND_DELETE, Login, MainWindow, Page
 from sshd_fixture import SshServer
 
@@ -260,26 +261,79 @@ class ExplorerWindowTest(unittest.TestCase):
         self.assertEqual(window.names(), [])
         self.assertEqual(os.listdir(self.work), [])
 
-    def test_uploads_picked_files_byte_for_byte(self):
-        window = self.window
-        window.open_folder(os.path.basename(self.work))
-        contents = {"notes.txt": "ünïcødé\n".encode(), "blob.bin": os.urandom(300_000)}
-        paths = []
+    def centre_of(self, selector):
+        """Where the element's middle is on the screen, in the driven explorer window."""
+        rect = self.session.rect()
+        box = self.window.run("const r = document.querySelector(arguments[0]).getBoundingClientRect();"
+                              "return [r.x + r.width / 2, r.y + r.height / 2]", selector)
+        return str(int(rect["x"] + box[0])), str(int(rect["y"] + box[1]))
+
+    def open_undriven_explorer_window(self):
+        """The engine hands a driven window's file chooser to the WebDriver session, never to the
+        shell: the explorer window is opened again in the same place with the shell's test option
+        that leaves it undriven, for real input alone. Gives where its upload button is, and its
+        screen rectangle."""
+        buttons = self.centre_of(".fe-nav-btn[title=Upload]"), self.centre_of(".few-controls .close-btn")
+        rect = self.session.rect()
+        self.close_explorer_window()
+        created = self.main.call("shell:window.create", {
+            "label": f"file-explorer-{self.connection}", "url": f"/fileexplorer.html?connectionId={self.connection}",
+            "title": "File Explorer", "width": 700, "height": 500, "minWidth": 400, "minHeight": 300,
+            "decorations": False, "center": True, "resizable": True, "automation": False})
+        self.assertTrue(created["ok"], created)
+        wait_until(lambda: self.main.call("shell:window.list", {})["value"] == ["file-explorer-" + self.connection,
+                                                                                 "main"], "the undriven window")
+        self.addCleanup(self.close_undriven_window, buttons[1])
+        return buttons[0], [str(int(rect[key])) for key in ("x", "y", "width", "height")]
+
+    def close_undriven_window(self, close_button):
+        x_helper("click", *close_button)
+        wait_until(lambda: self.main.call("shell:window.list", {})["value"] == ["main"], "the undriven window closed")
+
+    def test_picked_files_stay_in_the_shell_and_arrive_in_the_pickers_order(self):
+        local = f"/tmp/explorer-picked-{os.getpid()}"
+        os.mkdir(local)
+        self.addCleanup(shutil.rmtree, local, True)
+        # The chooser lists by name, the order of the picked files; names without a common start,
+        # which the chooser's location field would complete.
+        names = [f"{number}-{kind}-{os.getpid()}" for number, kind in enumerate(("notes", "pipe", "blob", "empty"))]
+        contents = dict(zip(names, ["ünïcødé\n".encode(), None, os.urandom(300_000), b""]))
         for name, data in contents.items():
-            paths.append(os.path.join(self.local, name))
-            with open(paths[-1], "wb") as local:
-                local.write(data)
-        picker = window.session.element("input[type=file]")
-        try:
-            window.session.send_keys(picker, "\n".join(paths))
-        except WebDriverError as refusal:
-            self.skipTest(f"WebKitWebDriver does not fill the hidden file input: {refusal}")
-        wait_until(lambda: sorted(window.names()) == sorted(contents), "the uploaded files")
-        for name, data in contents.items():
-            with open(os.path.join(self.work, name), "rb") as remote:
-                self.assertEqual(remote.read(), data, name)
-        self.assertEqual(window.run("return document.querySelector('input[type=file]').value"), "")
-        self.assertIsNone(window.error())
+            if data is None:
+                os.mkfifo(os.path.join(local, name))
+            else:
+                with open(os.path.join(local, name), "wb") as file:
+                    file.write(data)
+        uploaded = [name for name, data in contents.items() if data is not None]
+        remote = {name: os.path.join(remote_home, name) for name in contents}
+        self.addCleanup(lambda: [os.remove(path) for path in remote.values() if os.path.lexists(path)])
+
+        upload_button, window_rect = self.open_undriven_explorer_window()
+        open_file_chooser(X_HELPER, environment.env, upload_button)
+        with ArrivalOrder(remote_home) as arrival:
+            choose_in_file_chooser(X_HELPER, environment.env, local + "/")
+            wait_until(lambda: all(os.path.exists(remote[name]) and os.path.getsize(remote[name]) == len(contents[name])
+                                   for name in uploaded), "the picked files")
+        for name in uploaded:
+            with open(remote[name], "rb") as arrived:
+                self.assertEqual(arrived.read(), contents[name], name)
+        # A named pipe is not read: it would hold the window for ever.
+        self.assertFalse(os.path.lexists(remote[names[1]]))
+        self.assertTrue(arrival.follows(uploaded), arrival.batches)
+        subprocess.run([X_HELPER, "screenshot", os.path.join(OUTPUT, "explorer-window-after-pick.png"), *window_rect],
+                       env=environment.env, check=True)
+
+        # Cancelling uploads nothing, the files of the last pick included; the next pick works.
+        for name in uploaded:
+            os.remove(remote[name])
+        open_file_chooser(X_HELPER, environment.env, upload_button)
+        cancel_file_chooser(X_HELPER, environment.env)
+        open_file_chooser(X_HELPER, environment.env, upload_button)
+        choose_in_file_chooser(X_HELPER, environment.env, os.path.join(local, names[2]))
+        blob = remote[names[2]]
+        wait_until(lambda: os.path.exists(blob) and os.path.getsize(blob) == len(contents[names[2]]),
+                   "the file picked after the cancel")
+        self.assertEqual([name for name in uploaded if os.path.exists(remote[name])], [names[2]])
 
     def test_a_native_drop_uploads_the_files_and_names_a_dropped_folder_or_named_pipe(self):
         window = self.window

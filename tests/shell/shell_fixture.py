@@ -8,6 +8,7 @@ import shutil
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 import urllib.error
 import urllib.request
@@ -16,6 +17,8 @@ SCREEN_WIDTH, SCREEN_HEIGHT = 1920, 1080
 WAIT_SECONDS = 20
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
 ENTER = "\ue007"
+CHOOSER_KEY_PAUSE = 0.3  # seconds
+FOLDER_LISTING_PAUSE = 1.5  # seconds
 
 
 def free_port():
@@ -32,6 +35,109 @@ def wait_until(condition, what, seconds=WAIT_SECONDS):
             return value
         time.sleep(0.05)
     raise AssertionError(f"timed out waiting for {what}")
+
+
+class ArrivalOrder:
+    """Watches a folder from a thread of its own while it is used as a context, and records the
+    order in which names appear in it, as batches of the names first seen together."""
+
+    def __init__(self, folder):
+        self.folder = folder
+        self.batches = []
+
+    def __enter__(self):
+        self.seen = set(os.listdir(self.folder))
+        self.running = True
+        self.thread = threading.Thread(target=self._watch)
+        self.thread.start()
+        return self
+
+    def _watch(self):
+        while self.running:
+            new = set(os.listdir(self.folder)) - self.seen
+            if new:
+                self.batches.append(new)
+                self.seen |= new
+            time.sleep(0.0005)
+
+    def __exit__(self, *_):
+        self.running = False
+        self.thread.join()
+
+    def follows(self, order):
+        """Whether every name of `order` appeared, none before a name that comes earlier in it
+        (names seen together can be in either order)."""
+        place = {name: number for number, name in enumerate(order)}
+        latest = -1
+        for batch in self.batches:
+            places = [place[name] for name in batch if name in place]
+            if places and min(places) < latest:
+                return False
+            latest = max(places, default=latest)
+        return set(order) <= self.seen
+
+
+def open_file_chooser(x_helper, env, point):
+    """Clicks the point (a file input, or a button that clicks one) until the shell's file chooser
+    shows: the page may still be loading."""
+    def chooser_shown():
+        return subprocess.run([x_helper, "frame", "Choose Files"], env=env, capture_output=True).returncode == 0
+
+    def shown():
+        subprocess.run([x_helper, "click", *point], env=env, check=True)
+        deadline = time.monotonic() + 2
+        while time.monotonic() < deadline and not chooser_shown():
+            time.sleep(0.05)
+        return chooser_shown()
+    wait_until(shown, "the file chooser")
+
+
+def _chooser_closes(x_helper, env, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if subprocess.run([x_helper, "count", "Choose Files"], env=env, capture_output=True,
+                          text=True).stdout.strip() == "0":
+            return True
+        time.sleep(0.05)
+    return False
+
+
+def choose_in_file_chooser(x_helper, env, path):
+    """Answers the shell's open file chooser with a path, given to its location field in one
+    paste (typed key by key, the field's completion can land between the keys): a file is chosen;
+    for a folder ("/" at its end) the chooser opens it and all of it is chosen, in its order. Gives
+    the time (monotonic) of the Return that gave the path."""
+    with subprocess.Popen([x_helper, "clipboard", str(WAIT_SECONDS)], env=env, stdin=subprocess.PIPE,
+                          stdout=subprocess.PIPE, text=True) as clipboard:
+        try:
+            clipboard.stdin.write(path)
+            clipboard.stdin.close()
+            if clipboard.stdout.readline().strip() != "ready":
+                raise AssertionError("the clipboard was not taken")
+            # Each key after the chooser has acted on the one before: the field shows, then holds the path.
+            for keys in ("Control_L+l", "Control_L+v", "Return"):
+                time.sleep(CHOOSER_KEY_PAUSE)
+                pressed = time.monotonic()
+                subprocess.run([x_helper, "key", keys], env=env, check=True)
+        finally:
+            clipboard.terminate()
+    if path.endswith("/"):
+        # The folder is listed a moment after it opens, and select-all takes what is listed by then;
+        # when the key found no list yet, it goes again.
+        def taken():
+            time.sleep(FOLDER_LISTING_PAUSE)
+            for keys in ("Control_L+a", "Return"):
+                subprocess.run([x_helper, "key", keys], env=env, check=True)
+            return _chooser_closes(x_helper, env, 2)
+        wait_until(taken, "the file chooser to take the folder's files")
+    else:
+        wait_until(lambda: _chooser_closes(x_helper, env, 1), "the file chooser closed")
+    return pressed
+
+
+def cancel_file_chooser(x_helper, env):
+    subprocess.run([x_helper, "key", "Escape"], env=env, check=True)
+    wait_until(lambda: _chooser_closes(x_helper, env, 1), "the file chooser closed")
 
 
 class Display:

@@ -3,6 +3,7 @@ Usage: shell_webdriver_test.py PROGRAM X_HELPER OUTPUT_FOLDER SSHD_FOR_SCRIPTS [
 
 import http.server
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -11,7 +12,8 @@ import time
 import unittest
 import urllib.request
 
-from shell_fixture import SCREEN_HEIGHT, SCREEN_WIDTH, WebDriverError, start_desktop, stop_desktop, wait_until
+from shell_fixture import (SCREEN_HEIGHT, SCREEN_WIDTH, ArrivalOrder, WebDriverError, cancel_file_chooser,
+                           choose_in_file_chooser, open_file_chooser, start_desktop, stop_desktop, wait_until)
 from sshd_fixture import SshServer
 from process_memory import built_with_address_sanitizer, program_processes, resident_bytes
 
@@ -204,6 +206,61 @@ class DialogAndFileTest(ProgramTest):
             with self.subTest(proposed=proposed):
                 # With no name, Return chooses nothing; Escape then cancels.
                 self.assertEqual(self.save_with_return(proposed, then="Escape"), {"ok": True, "value": None})
+
+    def test_the_shell_runs_the_file_chooser_and_keeps_the_picked_files_for_the_page(self):
+        # The engine hands a driven window's chooser to the WebDriver session: a window that no
+        # session drives, on the test page, sends what is picked in its file input into a folder.
+        folder = os.path.join(server.home, f"termwick-picked-{os.getpid()}")
+        os.mkdir(folder)
+        shutil.chown(folder, server.user, server.user)
+        self.addCleanup(shutil.rmtree, folder, True)
+        local = f"/tmp/termwick-picked-{os.getpid()}"
+        os.mkdir(local)
+        self.addCleanup(shutil.rmtree, local, True)
+        # The chooser lists by name, the order picked; no common start, which its location field completes.
+        text, pipe, every = (f"{number}-{kind}-{os.getpid()}" for number, kind in enumerate(("text", "pipe", "every")))
+        contents = {text: "ünïcødé\n".encode(), every: bytes(255 - i % 256 for i in range(3 * 256))}
+        for name, data in contents.items():
+            with open(os.path.join(local, name), "wb") as file:
+                file.write(data)
+        os.mkfifo(os.path.join(local, pipe))
+        self.assertAnswered(self.session.call("sftp_connect", server.connect_arguments("picked")), None)
+
+        rect = self.session.rect()
+        box = self.session.run("const r = document.getElementById('file-picker').getBoundingClientRect();"
+                               "return [r.x + 10, r.y + r.height / 2]")
+        self.assertAnswered(self.session.call("shell:window.create", {
+            "label": "file-explorer-picked", "url": f"/index.html?connection=picked&upload={folder}",
+            "width": rect["width"], "height": rect["height"], "center": True, "decorations": False,
+            "automation": False}), None)
+        self.assertEqual(len(self.session.window_handles()), 1)
+        picker = (str(int(rect["x"] + box[0])), str(int(rect["y"] + box[1])))
+
+        arrived = lambda name: os.path.join(folder, name)
+        open_file_chooser(X_HELPER, environment.env, picker)
+        refusal = arrived(pipe + ".refused")
+        with ArrivalOrder(folder) as arrival:
+            choose_in_file_chooser(X_HELPER, environment.env, local + "/")
+            # The page says when it is done.
+            try:
+                wait_until(lambda: os.path.exists(arrived(".seconds")) and os.path.getsize(arrived(".seconds")) > 0,
+                           "the picked files sent")
+            except AssertionError as timeout:
+                raise AssertionError(f"{timeout}; the folder holds {os.listdir(folder)}") from None
+        with open(refusal) as refused:
+            self.assertEqual(refused.read(), f"Cannot upload {pipe}: it is a named pipe; only regular files can be uploaded")
+        for name, data in contents.items():
+            with open(arrived(name), "rb") as uploaded:
+                self.assertEqual(uploaded.read(), data, name)
+        self.assertTrue(arrival.follows([text, pipe + ".refused", every]), arrival.batches)
+
+        # A cancel hands nothing over, the last pick's files included.
+        for name in os.listdir(folder):
+            os.remove(arrived(name))
+        open_file_chooser(X_HELPER, environment.env, picker)
+        cancel_file_chooser(X_HELPER, environment.env)
+        time.sleep(1)
+        self.assertEqual(os.listdir(folder), [])
 
     def save_with_return(self, proposed, then=None):
         """Opens the save dialog with a proposed path, presses Return (and then another key) and

@@ -23,5 +23,32 @@ async function settle(promise: Promise<unknown>): Promise<{ ok: boolean; value: 
   }
 }
 
+// In a window opened with "?connection=ID&upload=FOLDER", the files picked with the file input go
+// up into FOLDER one after another, as the explorer sends them: by the handles the shell keeps them
+// under. An item that cannot go up leaves the reason in FOLDER/NAME.refused, a failed upload its
+// text in FOLDER/NAME.failed; FOLDER/.seconds then holds how long it took from the chooser's closing.
+const query = new URLSearchParams(location.search);
+const connection = query.get("connection");
+const upload = query.get("upload");
+if (connection !== null && upload !== null) {
+  document.getElementById("file-picker")!.addEventListener("cancel", async () => {
+    const started = performance.now();
+    const taken = await shell.takeGivenFiles();
+    for (const picked of taken) {
+      const path = `${upload}/${picked.name}`;
+      if ("bytes" in picked) {
+        await files.sftpUpload(connection, path, picked.bytes).catch((failure: unknown) =>
+          files.sftpWriteFile(connection, `${path}.failed`, String(failure)),
+        );
+      } else {
+        await files.sftpWriteFile(connection, `${path}.refused`, "readError" in picked ? picked.readError : "a folder");
+      }
+    }
+    if (taken.length > 0) {
+      await files.sftpWriteFile(connection, `${upload}/.seconds`, String((performance.now() - started) / 1000));
+    }
+  });
+}
+
 Object.assign(window, { shellTest: { shell, files, received, record, settle } });
 document.getElementById("status")!.textContent = "ready";

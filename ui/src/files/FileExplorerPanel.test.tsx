@@ -300,25 +300,51 @@ describe("FileExplorerPanel: rename and new folder", () => {
 
 describe("FileExplorerPanel: uploads and downloads", () => {
   const filesToUpload = () => screen.getByLabelText("Files to upload") as HTMLInputElement;
-  const localFile = (name: string, bytes: number[]) => new File([new Uint8Array(bytes)], name);
+
+  // The shell runs the picker and holds the chosen files; the web view hears that none were chosen.
+  const pick = (server: ReturnType<typeof installFakeFileServer>, given: typeof server.state.given) => {
+    server.state.given = given;
+    fireEvent(filesToUpload(), new Event("cancel"));
+  };
 
   it("uploads the picked files one at a time, keeps going after a failure and shows it through the one reload", async () => {
     const { server } = await renderPanel();
     server.fail("sftp_upload", "Failed to open remote file: [SFTP(3)] Permission denied", "/srv/two.txt");
     server.clearSent();
-    await userEvent.upload(filesToUpload(), [localFile("one.txt", [1, 2]), localFile("two.txt", [3]), localFile("three.bin", [0, 255])]);
+    pick(server, [{ name: "one.txt", data: [1, 2] }, { name: "two.txt", data: [3] }, { name: "three.bin", data: [0, 255] }]);
 
     await waitFor(() => expect(rowNames()).toContain("three.bin"));
     expect(server.commands().map((message) => [message.cmd, message.args.remotePath ?? message.args.path])).toEqual([
+      ["shell:drop.take_files", undefined],
       ["sftp_upload", "/srv/one.txt"],
       ["sftp_upload", "/srv/two.txt"],
       ["sftp_upload", "/srv/three.bin"],
       ["sftp_list_dir", "/srv"],
     ]);
+    expect(server.nodes.get("/srv/one.txt")?.data).toEqual([1, 2]);
     expect(server.nodes.get("/srv/three.bin")?.data).toEqual([0, 255]);
     expect(rowNames()).not.toContain("two.txt");
-    await waitFor(() => expect(filesToUpload().value).toBe(""));
     expect(errorBar()).toBe("Failed to open remote file: [SFTP(3)] Permission denied");
+    expect(bytesCrossed()).toEqual([]);
+  });
+
+  it("uploads nothing and reloads nothing when the picker is cancelled", async () => {
+    const { server } = await renderPanel();
+    server.clearSent();
+    pick(server, []);
+    await waitFor(() => expect(server.sent("shell:drop.take_files")).toHaveLength(1));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    expect(server.commands().map((message) => message.cmd)).toEqual(["shell:drop.take_files"]);
+  });
+
+  it("gives a picked folder, named pipe or unreadable file its own text and uploads the rest", async () => {
+    const { server } = await renderPanel();
+    const pipe = "Cannot upload fifo: it is a named pipe; only regular files can be uploaded";
+    pick(server, [{ name: "first.txt", data: [1] }, { name: "fifo", error: pipe }, { name: "photos", folder: true }, { name: "last.txt", data: [] }]);
+    await waitFor(() => expect(rowNames()).toContain("last.txt"));
+    expect(server.sent("sftp_upload").map((args) => args.remotePath)).toEqual(["/srv/first.txt", "/srv/last.txt"]);
+    expect(errorBar()).toBe("Cannot upload photos: folders cannot be uploaded, only files");
+    expect(server.nodes.get("/srv/last.txt")?.data).toEqual([]);
   });
 
   it("the toolbar button and Upload Files open the picker", async () => {
@@ -335,7 +361,7 @@ describe("FileExplorerPanel: uploads and downloads", () => {
     const { server } = await renderPanel();
     server.fail("sftp_upload", "Failed to write remote file");
     server.fail("sftp_list_dir", "Connection not found");
-    await userEvent.upload(filesToUpload(), [localFile("one.txt", [1])]);
+    pick(server, [{ name: "one.txt", data: [1] }]);
     await waitFor(() => expect(errorBar()).toBe("Connection not found"));
   });
 
@@ -375,7 +401,7 @@ describe("FileExplorerPanel: uploads and downloads", () => {
       { dropped: { name: "secret.txt", error: unreadable }, text: unreadable },
     ];
     for (const { dropped, text } of cases) {
-      server.state.dropped = [{ name: "first.txt", data: [1] }, dropped, { name: "last.txt", data: [2, 3] }];
+      server.state.given = [{ name: "first.txt", data: [1] }, dropped, { name: "last.txt", data: [2, 3] }];
       server.clearSent();
       fireEvent.dragEnter(explorer, drag());
       expect(fireEvent.drop(explorer, drag())).toBe(false);

@@ -1,9 +1,9 @@
-import { useRef, type ChangeEvent, type DragEvent, type MouseEvent } from "react";
+import { useEffect, useRef, type DragEvent, type MouseEvent } from "react";
 import { ExplorerContextMenu } from "./ExplorerContextMenu";
 import { FileRow, NameInput } from "./FileRow";
 import { ChevronLeftIcon, FolderIcon, RefreshIcon, UploadIcon } from "./explorerIcons";
 import type { FileEntry } from "./fileCommands";
-import { pickedFileSource, type FileExplorerModel } from "./useFileExplorer";
+import type { FileExplorerModel } from "./useFileExplorer";
 
 interface FileExplorerViewProps {
   explorer: FileExplorerModel;
@@ -22,11 +22,16 @@ export function FileExplorerView({ explorer, onFileOpen, className }: FileExplor
     picker.current?.click();
   };
 
-  const onPicked = async (event: ChangeEvent<HTMLInputElement>) => {
-    const input = event.currentTarget;
-    await explorer.uploadFiles(Array.from(input.files ?? []).map(pickedFileSource));
-    input.value = "";
-  };
+  // The shell runs the picker itself and keeps the chosen files; the web view is told that none
+  // were chosen, so the input never holds a file, and its cancel event says the picker has closed.
+  const uploadPicked = useRef(explorer.uploadPickedFiles);
+  uploadPicked.current = explorer.uploadPickedFiles;
+  useEffect(() => {
+    const input = picker.current!;
+    const closed = () => void uploadPicked.current();
+    input.addEventListener("cancel", closed);
+    return () => input.removeEventListener("cancel", closed);
+  }, []);
 
   const openEntry = (file: FileEntry) => {
     if (file.is_dir) {
@@ -83,7 +88,7 @@ export function FileExplorerView({ explorer, onFileOpen, className }: FileExplor
           <UploadIcon size={16} />
         </button>
       </div>
-      <input ref={picker} type="file" multiple hidden aria-label="Files to upload" onChange={onPicked} />
+      <input ref={picker} type="file" multiple hidden aria-label="Files to upload" />
       {explorer.error !== null && (
         <div className="fe-error" role="alert">
           <span>{explorer.error}</span>

@@ -1,6 +1,6 @@
 // State and actions of the file explorer, shared by the main window's panel and the explorer window.
 import { useEffect, useRef, useState } from "react";
-import { dialog, ensureRoomFor, holdInShell, takeDroppedFiles, writeFile, type DroppedFile, type ShellBytes } from "../shell";
+import { dialog, ensureRoomFor, takeGivenFiles, writeFile, type GivenFile, type ShellBytes } from "../shell";
 import { childPath, parentPath } from "./fileHelpers";
 import {
   sftpCreateDir,
@@ -21,33 +21,16 @@ export interface ContextMenuState {
   file: FileEntry | null;
 }
 
-/** One local file of an upload run: its name and a way to read its bytes. */
-export interface UploadSource {
-  name: string;
-  read: () => Promise<ArrayLike<number> | ShellBytes>;
-}
-
 const textOf = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
 
-export const folderDropText = (name: string) => `Cannot upload ${name}: folders cannot be uploaded, only files`;
+const folderText = (name: string) => `Cannot upload ${name}: folders cannot be uploaded, only files`;
 
-/** A picked file crosses to the shell once, a piece at a time; the shell's own refusals stay as they are. */
-export function pickedFileSource(file: File): UploadSource {
-  return {
-    name: file.name,
-    read: () =>
-      holdInShell(file).catch((failure: unknown) =>
-        Promise.reject(typeof failure === "string" ? failure : `Failed to read ${file.name}: ${textOf(failure)}`),
-      ),
-  };
-}
-
-export function droppedFileSource(file: DroppedFile): UploadSource {
+/** A given file's bytes held in the shell, or why it cannot be uploaded. */
+function heldBytes(file: GivenFile): Promise<ShellBytes> {
   if ("bytes" in file) {
-    return { name: file.name, read: () => Promise.resolve(file.bytes) };
+    return Promise.resolve(file.bytes);
   }
-  const failure = "isFolder" in file ? folderDropText(file.name) : file.readError;
-  return { name: file.name, read: () => Promise.reject(failure) };
+  return Promise.reject("isFolder" in file ? folderText(file.name) : file.readError);
 }
 
 /**
@@ -189,20 +172,6 @@ export function useFileExplorer(connectionId: string, active: boolean) {
     await changeDirectory(() => sftpCreateDir(connectionId, childPath(currentPath, name)));
   };
 
-  /** Sends the files one after another; the last failure stays shown through the closing reload. */
-  const uploadFiles = async (sources: UploadSource[]) => {
-    const directory = currentPath;
-    for (const source of sources) {
-      try {
-        const bytes = await source.read();
-        await sftpUpload(connectionId, childPath(directory, source.name), bytes);
-      } catch (failure) {
-        setError(textOf(failure));
-      }
-    }
-    await reload(true);
-  };
-
   const dragEnter = () => {
     dragDepth.current += 1;
     setIsDragging(true);
@@ -215,16 +184,44 @@ export function useFileExplorer(connectionId: string, active: boolean) {
     }
   };
 
+  /** What the user last dropped or picked, as the shell holds it; none when the hand-off fails. */
+  const takeGiven = async (): Promise<GivenFile[]> => {
+    try {
+      return await takeGivenFiles();
+    } catch (failure) {
+      setError(textOf(failure));
+      return [];
+    }
+  };
+
+  /**
+   * Uploads the files one after another, by the handles the shell holds them under, so no byte
+   * crosses; the last failure stays shown through the closing reload.
+   */
+  const uploadGiven = async (given: GivenFile[]) => {
+    const directory = currentPath;
+    for (const file of given) {
+      try {
+        await sftpUpload(connectionId, childPath(directory, file.name), await heldBytes(file));
+      } catch (failure) {
+        setError(textOf(failure));
+      }
+    }
+    await reload(true);
+  };
+
   const dropFiles = async () => {
     dragDepth.current = 0;
     setIsDragging(false);
-    let dropped: DroppedFile[] = [];
-    try {
-      dropped = await takeDroppedFiles();
-    } catch (failure) {
-      setError(textOf(failure));
+    await uploadGiven(await takeGiven());
+  };
+
+  /** After the file picker has closed: nothing was picked when it was cancelled. */
+  const uploadPickedFiles = async () => {
+    const picked = await takeGiven();
+    if (picked.length > 0) {
+      await uploadGiven(picked);
     }
-    await uploadFiles(dropped.map(droppedFileSource));
   };
 
   const downloadFile = async (file: FileEntry) => {
@@ -271,7 +268,7 @@ export function useFileExplorer(connectionId: string, active: boolean) {
     setNewFolderName,
     commitNewFolder,
     cancelNewFolder: endNewFolder,
-    uploadFiles,
+    uploadPickedFiles,
     dragEnter,
     dragLeave,
     dropFiles,

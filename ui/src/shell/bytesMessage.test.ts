@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { holdInShell, invoke, ShellBytes, takeDroppedFiles, toBytes, writeFile } from ".";
+import { holdInShell, invoke, ShellBytes, takeGivenFiles, toBytes, writeFile } from ".";
 import {
   bytesFromBase64,
   bytesToBase64,
@@ -127,7 +127,7 @@ describe("bytes through invoke", () => {
     expect(sentCommands(postMessage)).toEqual([{ cmd: "shell:fs.write_file", args: { path: "/tmp/out", data: allByteValues } }]);
   });
 
-  it("hands dropped files over as bytes held in the shell, readable as they were", async () => {
+  it("hands dropped or picked files over as bytes held in the shell, readable as they were", async () => {
     installFakeShell(async () =>
       JSON.stringify([
         { name: "a.bin", ...bytesReply(allByteValues) },
@@ -135,7 +135,7 @@ describe("bytes through invoke", () => {
         { name: "pipe", error: "Cannot upload pipe: it is a named pipe; only regular files can be uploaded" },
       ]),
     );
-    const files = await takeDroppedFiles();
+    const files = await takeGivenFiles();
     const read = await Promise.all(files.map(async (file) => ("bytes" in file ? Array.from(await file.bytes.read()) : file)));
     expect(read).toEqual([
       Array.from(allByteValues),
@@ -174,8 +174,11 @@ describe("bytes through invoke", () => {
       }
       return post(message);
     });
-    const huge = { size: 2e9, slice: () => { throw new Error("read"); } } as unknown as Blob;
-    Object.setPrototypeOf(huge, Blob.prototype);
+    // Two gigabytes as the shell is asked for them, without the page holding them.
+    const huge = Object.create(Uint8Array.prototype, {
+      length: { value: 2e9 },
+      subarray: { value: () => { throw new Error("read"); } },
+    }) as Uint8Array;
     await expect(holdInShell(huge)).rejects.toThrow("Not enough memory for the transfer");
     expect(postMessage).toHaveBeenCalledTimes(1);
     postMessage.mockClear();

@@ -1,9 +1,9 @@
 // How a command's bytes travel between a page and the window shell. Bytes that a command answers,
-// or that a drop brings, stay in the shell: the page gets a handle (`ShellBytes`) that it hands
-// to another command as that command's byte argument, so no byte crosses, or reads once when it
-// needs the bytes. Bytes the page holds cross once, in base64 pieces of a mebibyte, each turned
-// into and out of bytes in one native step on either side, a few pieces in flight so that both
-// sides work at once.
+// or that a drop or the file chooser brings, stay in the shell: the page gets a handle
+// (`ShellBytes`) that it hands to another command as that command's byte argument, so no byte
+// crosses, or reads once when it needs the bytes. Bytes the page holds cross once, in base64
+// pieces of a mebibyte, each turned into and out of bytes in one native step on either side, a few
+// pieces in flight so that both sides work at once.
 
 /** A command message whose byte argument is held in the shell under a handle. */
 export interface BytesMessage {
@@ -203,24 +203,18 @@ export async function ensureRoomFor(size: number): Promise<void> {
   }
 }
 
-/** The piece of a Uint8Array or a Blob (a picked file, read slice by slice) that starts at offset. */
-async function pieceOf(source: Uint8Array | Blob, offset: number): Promise<Uint8Array> {
-  const end = offset + PIECE_BYTES;
-  return source instanceof Uint8Array ? source.subarray(offset, end) : new Uint8Array(await source.slice(offset, end).arrayBuffer());
-}
-
 /**
  * Sends bytes to be held in the shell, piece by piece; the shell takes the room for all of them
- * first, so a size it cannot hold is refused before a byte moves. A Blob is read a piece at a time.
+ * first, so a size it cannot hold is refused before a byte moves.
  */
-export async function holdInShell(source: Uint8Array | Blob): Promise<ShellBytes> {
+export async function holdInShell(bytes: Uint8Array): Promise<ShellBytes> {
   const handler = shellHandler();
-  const size = source instanceof Uint8Array ? source.length : source.size;
+  const size = bytes.length;
   const handle = size === 0 ? 0 : Number(await handler.postMessage({ open: size }));
   const pieces = new InFlight();
   try {
     for (let offset = 0; offset < size; offset += PIECE_BYTES) {
-      const base64 = bytesToBase64(await pieceOf(source, offset));
+      const base64 = bytesToBase64(bytes.subarray(offset, offset + PIECE_BYTES));
       await pieces.add(handler.postMessage({ append: handle, base64 }));
     }
     await pieces.finish();

@@ -19,8 +19,8 @@ export type { CreatedWindow, WindowOptions } from "./window";
 export { dialog } from "./dialog";
 export type { SaveDialogOptions } from "./dialog";
 export { writeFile, openUrl } from "./files";
-export { takeDroppedFiles } from "./drop";
-export type { DroppedFile } from "./drop";
+export { takeGivenFiles } from "./givenFiles";
+export type { GivenFile } from "./givenFiles";
 export { DRAG_REGION_ATTRIBUTE } from "./pageBehaviour";
 
 installEventDispatch();

@@ -1,5 +1,5 @@
 // A remote file system in memory behind the fake shell: answers the file-session commands, the
-// save dialog, the file-system write and the dropped-file hand-off as the real ones do.
+// save dialog, the file-system write and the hand-off of dropped or picked files as the real ones do.
 import type { FileEntry } from "../files/fileCommands";
 import { bytesReply, installFakeShell, sentCommands } from "./fakeShell";
 
@@ -40,8 +40,8 @@ export function installFakeFileServer({ home = "/home/user", paths = {} }: FakeF
   const state = {
     /** What the save dialog answers: a path, or null for Cancel. */
     savePath: null as string | null,
-    /** What the next dropped-file hand-off answers, in the shell's own form (bytes as numbers here). */
-    dropped: [] as { name: string; data?: number[]; folder?: boolean; error?: string }[],
+    /** What the next hand-off of dropped or picked files answers, in the shell's own form (bytes as numbers here). */
+    given: [] as { name: string; data?: number[]; folder?: boolean; error?: string }[],
     written: new Map<string, number[]>(),
   };
 
@@ -100,7 +100,7 @@ export function installFakeFileServer({ home = "/home/user", paths = {} }: FakeF
         return null;
       case "shell:drop.take_files":
         // Each readable file's bytes wait to be fetched.
-        return state.dropped.splice(0).map(({ data, ...file }) => (data ? { ...file, ...bytesReply(new Uint8Array(data)) } : file));
+        return state.given.splice(0).map(({ data, ...file }) => (data ? { ...file, ...bytesReply(new Uint8Array(data)) } : file));
       default:
         throw new Error(`command ${cmd} not found`);
     }

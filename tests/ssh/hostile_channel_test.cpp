@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +99,52 @@ TEST(HostileChannelMessages, DataLargerThanThePacketSizeOfferedArrivesWholeOrEnd
         }
         EXPECT_TRUE(connection.shell->output_of(connection.id) == expected)
             << connection.shell->output_of(connection.id).size() << " bytes, not " << expected.size();
+        const auto events = connection.shell->events();
+        EXPECT_EQ(events.back().name, "ssh-closed-" + connection.id);
+        EXPECT_EQ(connection.shell->events_named("ssh-closed-" + connection.id).size(), 1u);
+    }
+}
+
+// The receive window a terminal's channel offers.
+constexpr std::size_t kClientWindowBytes = 2 * 1024 * 1024;
+
+std::size_t data_bytes(const std::string& output, const std::string& head, const std::string& tail) {
+    return output.size() - head.size() - tail.size();
+}
+
+// Data a little past the window is taken whole; far past it, the session ends after the bytes taken,
+// with no byte lost before them. The server sends it while a write waits for room, which reads what
+// comes and leaves it for the reader.
+TEST(HostileChannelMessages, DataPastTheWindowArrivesWholeOrEndsTheSession) {
+    struct Case {
+        int past_the_window;
+        bool arrives;
+    };
+    for (const Case& one : {Case{1'000, true}, Case{16'000'000, false}}) {
+        SCOPED_TRACE(one.past_the_window);
+        const auto server = hostile_server({"past-window", std::to_string(one.past_the_window)});
+        ReadConnection connection(server);
+        // Ends when the server has read it all, or fails when the session ends first.
+        (void)write_text(*connection.table, connection.id, std::string(3'000'000, 'x'));
+        ASSERT_TRUE(connection.shell->wait_for_closed(connection.id, std::chrono::seconds(60)));
+
+        // All the data and what followed it, or the start of the data alone.
+        const std::string output = connection.shell->output_of(connection.id);
+        const std::string head = "start\r\n";
+        const std::string tail = one.arrives ? "end\r\nafter\r\n" : "";
+        ASSERT_GE(output.size(), head.size() + tail.size());
+        EXPECT_TRUE(output.starts_with(head) && output.ends_with(tail))
+            << output.substr(output.size() - std::min<std::size_t>(output.size(), 20));
+        // Every byte within the window was taken, and reaches the terminal before the end.
+        EXPECT_GE(data_bytes(output, head, tail), kClientWindowBytes - head.size());
+        const std::string data = output.substr(head.size(), data_bytes(output, head, tail));
+        std::string expected;
+        for (std::size_t i = 0; i < data.size(); ++i) {
+            expected += static_cast<char>(i % 251);
+        }
+        EXPECT_TRUE(data == expected) << data.size() << " bytes of data, the first wrong one at "
+                                      << std::mismatch(data.begin(), data.end(), expected.begin()).first - data.begin();
+        EXPECT_EQ(output.find("after\r\n") != std::string::npos, one.arrives) << "whether the session went on";
         const auto events = connection.shell->events();
         EXPECT_EQ(events.back().name, "ssh-closed-" + connection.id);
         EXPECT_EQ(connection.shell->events_named("ssh-closed-" + connection.id).size(), 1u);

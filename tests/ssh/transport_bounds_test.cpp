@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <regex>
+#include <string>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' allocator count (GCC ships no header for it).
@@ -26,15 +28,20 @@ using testing::write_text;
 constexpr long kKeptBoundKib = 8 * 1024;
 
 // tests/fixtures/asyncssh/hostile_transport_server.py in the given mode, from the constructor
-// (which waits for its port) to the destructor.
+// (which waits for its port) to the destructor; with algorithms, only that encryption and MAC.
 class HostileTransportServer {
 public:
-    explicit HostileTransportServer(const std::string& mode)
-        : server_("fixtures/asyncssh/hostile_transport_server.py", {mode}) {}
+    explicit HostileTransportServer(const std::string& mode, const std::vector<std::string>& algorithms = {})
+        : server_("fixtures/asyncssh/hostile_transport_server.py", with_mode(mode, algorithms)) {}
 
     ConnectionParams params() const { return ConnectionParams{"127.0.0.1", server_.port(), "anyone", PasswordAuth{"any"}}; }
 
 private:
+    static std::vector<std::string> with_mode(const std::string& mode, std::vector<std::string> algorithms) {
+        algorithms.insert(algorithms.begin(), mode);
+        return algorithms;
+    }
+
     testing::PythonServer server_;
 };
 
@@ -113,6 +120,53 @@ TEST(UnreadMessages, BannersFloodedDuringThePasswordRequestAreNotKept) {
     terminal.expect_echo("still answering");
 }
 
+// The server's report, the session's only output: a line once its flood is answered, with how many
+// of how many unknown messages were answered with their sequence numbers (none sent if not
+// `unknown`).
+void expect_answer_report(const LiveTerminal& terminal, bool unknown) {
+    const std::string closed = "ssh-closed-" + terminal.id;
+    const std::string data = "ssh-data-" + terminal.id;
+    // The report's line, or the end of the session.
+    terminal.shell->wait_until(
+        [&](const std::vector<testing::EmittedEvent>& events) {
+            std::string output;
+            for (const auto& event : events) {
+                if (event.name == closed) {
+                    return true;
+                }
+                if (event.name == data) {
+                    output += testing::decode_byte_array(event.payload);
+                }
+            }
+            return output.find("\r\n") != std::string::npos;
+        },
+        std::chrono::seconds(120));
+    ASSERT_TRUE(terminal.shell->events_named(closed).empty()) << "the session ended";
+    const std::string output = terminal.shell->output_of(terminal.id);
+    std::smatch counts;
+    ASSERT_TRUE(std::regex_search(output, counts, std::regex("^answered ([0-9]+) of ([0-9]+)\r\n"))) << output;
+    EXPECT_EQ(std::stol(counts[2]) > 0, unknown);
+    EXPECT_EQ(counts[1], counts[2]) << "messages answered with their sequence numbers";
+}
+
+// While the server reads nothing, the answers to its unknown messages fill the socket and one goes
+// out only in part; it is finished once the server reads again, and the session goes on.
+TEST(UnreadMessages, AnswersTheSocketTookOnlyInPartAreFinished) {
+    const std::vector<std::string> algorithm_cases[] = {
+        {"chacha20-poly1305@openssh.com", "hmac-sha2-256"},
+        {"aes256-ctr", "hmac-sha2-256-etm@openssh.com"},
+    };
+    for (const auto& algorithms : algorithm_cases) {
+        SCOPED_TRACE(algorithms[0]);
+        HostileTransportServer server("unread-unknown-flood", algorithms);
+        const LiveTerminal terminal(server);
+        ASSERT_FALSE(terminal.id.empty());
+        ASSERT_TRUE(write_text(*terminal.table, terminal.id, "flood").ok());
+        expect_answer_report(terminal, true);
+        terminal.expect_echo("still answering");
+    }
+}
+
 TEST(UnreadMessages, MessagesNobodyReadsDuringASessionAreNotKeptAndUnknownOnesAnswered) {
     struct Case {
         const char* mode;
@@ -121,17 +175,11 @@ TEST(UnreadMessages, MessagesNobodyReadsDuringASessionAreNotKeptAndUnknownOnesAn
     for (const Case c : {Case{"unknown-flood", true}, Case{"reply-flood", false}}) {
         HostileTransportServer server(c.mode);
         const LiveTerminal terminal(server);
-        ASSERT_FALSE(terminal.id.empty()) << c.mode;
+        SCOPED_TRACE(c.mode);
+        ASSERT_FALSE(terminal.id.empty());
         const long before = kept_kib();
         ASSERT_TRUE(write_text(*terminal.table, terminal.id, "flood").ok());
-        // The server's report is the session's only output: a line once its flood is answered.
-        ASSERT_TRUE(terminal.shell->wait_for_output(terminal.id, "\r\n", std::chrono::seconds(120))) << c.mode;
-        const std::string output = terminal.shell->output_of(terminal.id);
-        std::smatch counts;
-        ASSERT_TRUE(std::regex_search(output, counts, std::regex("^answered ([0-9]+) of ([0-9]+)\r\n")))
-            << c.mode << ": " << output;
-        EXPECT_EQ(std::stol(counts[2]) > 0, c.answered) << c.mode;
-        EXPECT_EQ(counts[1], counts[2]) << c.mode << ": messages answered with their sequence numbers";
+        expect_answer_report(terminal, c.answered);
         EXPECT_LT(kept_kib() - before, kKeptBoundKib) << c.mode;
         terminal.expect_echo("still answering");
     }

@@ -12,19 +12,21 @@ namespace termwick {
 namespace {
 
 constexpr uint64_t kMiB = 1024 * 1024;
-// A streaming terminal leaves its engine garbage (the output's text, promoted while the collector
-// runs beside it) that only a full collection frees; left to the engine's defaults (a limit of
-// the machine's memory up to 3 GiB, measured every 30 s) a few busy tabs took gigabytes. The
-// limit is a quarter of the machine, within bounds: at the floor, the strict threshold stays
-// above what a page of terminals holds at rest, so the engine does not collect without end.
+// Streaming terminals leave the engine garbage (the output's text, promoted while the collector
+// runs beside the page) that only a full collection frees. The engine's defaults (a limit of the
+// machine's memory up to 3 GiB, measured every 30 s) let it pile up; here the limit is a quarter
+// of the machine within bounds, measured every second. Releasing memory under the strict policy
+// every second or two cost busy terminals 40 % of their speed, so the thresholds sit above what
+// a page of busy terminals holds and catch runaway growth; at the floor, the strict one stays
+// above a page of terminals at rest, on a small machine too.
 constexpr uint64_t kMachineShare = 4;
 constexpr uint64_t kLimitFloorMiB = 1024;
 constexpr uint64_t kLimitCapMiB = 2048;
-// Fractions of the limit: past the first the engine lets caches go; past the second it collects
-// its garbage, drops compiled code and gives freed memory back to the system. No kill
-// threshold: the page is the user's work.
-constexpr double kConservativeThreshold = 0.35;
-constexpr double kStrictThreshold = 0.45;
+// Fractions of the limit: past the first the engine releases what it can spare, past the second
+// what it holds as well, collecting its garbage and giving freed memory back to the system. No
+// kill threshold: the page is the user's work.
+constexpr double kConservativeThreshold = 0.6;
+constexpr double kStrictThreshold = 0.75;
 constexpr double kPollIntervalSeconds = 1;  // a busy page grows by up to ~150 MB a second
 
 uint64_t machine_memory_bytes() {

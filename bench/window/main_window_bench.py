@@ -236,9 +236,10 @@ class Bench:
         rows, columns = map(int, window.command("stty size")[0].split())
         window.run("""
             window.benchPayloads = [];
-            window.addEventListener('termwick-shell-event', e => {
+            window.benchRecord = e => {
                 if (e.detail.name.startsWith('ssh-data-')) window.benchPayloads.push(e.detail);
-            });
+            };
+            window.addEventListener('termwick-shell-event', window.benchRecord);
             return null""")
         window.run(MARK_START_AT, "keydown")
         self.watch("return rows.includes('1234-end')")
@@ -246,7 +247,9 @@ class Bench:
         progress("streaming")
         ours = self.seen()
         progress("streamed; xterm.js alone")
-        window.run("window.benchPayloads.push(null); return null")  # what came after the stream
+        # What came after the stream; the rows after this one keep none of their events.
+        window.run("window.benchPayloads.push(null); window.removeEventListener('termwick-shell-event', window.benchRecord);"
+                   " return null")
 
         with open(XTERM_SCRIPT) as script:
             window.run("(0, eval)(arguments[0]); return null", script.read())

@@ -11,8 +11,10 @@
 #include <cctype>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace termwick {
 namespace {
@@ -36,6 +38,7 @@ constexpr std::string_view kBytesScript =
 
 struct PendingEvent {
     WindowRegistry& windows;
+    std::string name;  // bytes events go only to the pages that asked for it
     std::string script;
     std::shared_ptr<Release> release;
     // With them, the event goes with kBytesScript, so that the page's answer comes once its
@@ -49,8 +52,9 @@ struct PendingEvent {
     }
 };
 
-// The events one web view is still to answer, by number; all let go at once when the view goes,
-// loads another page or loses its web process, as no answer can come then.
+// The bytes events one web view's page has asked for, by name prefix, and the events it is still
+// to answer, by number. A page that loads, or loses its web process, asks again; the events to
+// answer are all let go at once then, and when the view goes, as no answer can come.
 class ViewAnswers {
 public:
     static ViewAnswers& of(WebKitWebView* view) {
@@ -74,15 +78,30 @@ public:
     }
     void answered(uint64_t number) { waiting_.erase(number); }
 
+    void receive(std::string prefix) {
+        if (std::ranges::find(prefixes_, prefix) == prefixes_.end()) {
+            prefixes_.push_back(std::move(prefix));
+        }
+    }
+    bool receives(std::string_view name) const {
+        return std::ranges::any_of(prefixes_, [&](const std::string& prefix) { return name.starts_with(prefix); });
+    }
+
 private:
     static constexpr const char* kKey = "termwick-view-answers";
 
     static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
         if (event == WEBKIT_LOAD_COMMITTED) {
-            let_all_go(view);
+            start_again(view);
         }
     }
-    static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) { let_all_go(view); }
+    static void on_process_ended(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer) { start_again(view); }
+    static void start_again(WebKitWebView* view) {
+        if (auto* answers = find(view)) {
+            answers->prefixes_.clear();
+        }
+        let_all_go(view);
+    }
     static void on_destroy(GtkWidget* view, gpointer) { let_all_go(WEBKIT_WEB_VIEW(view)); }
     static void let_all_go(WebKitWebView* view) {
         if (auto* answers = find(view)) {
@@ -93,6 +112,7 @@ private:
 
     std::unordered_map<uint64_t, std::shared_ptr<Release>> waiting_;
     uint64_t last_number_ = 0;
+    std::vector<std::string> prefixes_;
 };
 
 void on_answer(GObject* source, GAsyncResult* result, gpointer number) {
@@ -139,7 +159,8 @@ gboolean deliver(gpointer data) {
     event.windows.for_each([&](ShellWindow& window) {
         if (event.bytes_arguments == nullptr) {
             window.run_script(event.script);
-        } else if (window.shows_embedded_page()) {
+        } else if (const auto* answers = ViewAnswers::find(window.view());
+                   answers != nullptr && answers->receives(event.name) && window.shows_embedded_page()) {
             send_bytes(window.view(), event.bytes_arguments, event.release);
         }
     });
@@ -153,6 +174,8 @@ void hand_over(PendingEvent* pending) {
 }
 
 }  // namespace
+
+void receive_bytes_events(WebKitWebView* view, std::string prefix) { ViewAnswers::of(view).receive(std::move(prefix)); }
 
 bool is_valid_event_name(std::string_view name) {
     return !name.empty() && std::ranges::all_of(name, [](unsigned char c) {
@@ -171,7 +194,7 @@ void EventEmitter::emit_then(std::string_view event, std::string payload_json, s
     }
     std::string script = "window.dispatchEvent(new CustomEvent(\"termwick-shell-event\",{detail:{name:" +
                          js_string(event) + ",payload:" + js_string(payload_json) + "}}))";
-    hand_over(new PendingEvent{windows_, std::move(script), std::move(release)});
+    hand_over(new PendingEvent{windows_, std::string(event), std::move(script), std::move(release)});
 }
 
 void EventEmitter::emit_bytes(std::string_view event, std::span<const uint8_t> bytes, std::function<void()> written) {
@@ -184,7 +207,8 @@ void EventEmitter::emit_bytes(std::string_view event, std::span<const uint8_t> b
     g_variant_dict_init(&arguments, nullptr);
     g_variant_dict_insert_value(&arguments, "name", g_variant_new_string(std::string(event).c_str()));
     g_variant_dict_insert_value(&arguments, "bytes", g_variant_new_string(base64.c_str()));
-    hand_over(new PendingEvent{windows_, {}, std::move(release), g_variant_ref_sink(g_variant_dict_end(&arguments))});
+    hand_over(new PendingEvent{windows_, std::string(event), {}, std::move(release),
+                               g_variant_ref_sink(g_variant_dict_end(&arguments))});
 }
 
 }  // namespace termwick

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "common/shell_handle.h"
+#include "shell/webkit.h"
+
+#include <string>
 
 namespace termwick {
 
 class WindowRegistry;
 
-// Delivers named events to every embedded page. emit() may be called from any thread: it hands
+// Delivers named events to every embedded page; bytes events only to the pages that asked for
+// them (receive_bytes_events). emit() may be called from any thread: it hands
 // the event to the main loop and returns without waiting.
 class EventEmitter : public ShellHandle {
 public:
@@ -20,6 +24,10 @@ public:
 private:
     WindowRegistry& windows_;
 };
+
+// From now until the view's page loads again, bytes events whose names start with the prefix go
+// to the view.
+void receive_bytes_events(WebKitWebView* view, std::string prefix);
 
 // Letters, digits and "-", "/", ":", "_".
 bool is_valid_event_name(std::string_view name);

@@ -4,6 +4,7 @@
 #include "commands/shell_texts.h"
 #include "common/base64.h"
 #include "common/exception_cause.h"
+#include "shell/event_emitter.h"
 #include "shell/page_reply.h"
 #include "shell/shell_call.h"
 #include "shell/shell_state.h"
@@ -20,7 +21,7 @@ namespace {
 constexpr std::string_view kShellPrefix = "shell:";
 constexpr const char* kInvalidMessage =
     "invalid message: expected {\"cmd\", \"args\"} as JSON, or {json, bytesKey, handle}, {room}, {open}, "
-    "{append, base64}, {take} or {release}";
+    "{append, base64}, {take}, {release} or {listen}";
 
 struct PageCommand {
     std::string name;
@@ -76,9 +77,10 @@ std::optional<uint64_t> number_of(JSCValue* value) {
 // held bytes {json, bytesKey, handle}; or one step of held bytes: {room: size} for whether the
 // machine can hold that many bytes, before a transfer starts; {open: size} for bytes the page
 // sends, {append: handle, base64} with a piece of them, {take: handle} for the next piece of held
-// bytes the page reads, {release: handle} for bytes the page lets go.
+// bytes the page reads, {release: handle} for bytes the page lets go; or {listen: prefix} for the
+// bytes events the page takes.
 struct PageMessage {
-    enum class Kind { invalid, command, room, open, append, take, release } kind = Kind::invalid;
+    enum class Kind { invalid, command, room, open, append, take, release, listen } kind = Kind::invalid;
     GText text{nullptr, g_free};  // the command's JSON text, or the piece's base64
     GText bytes_key{nullptr, g_free};
     std::optional<uint64_t> handle;  // or the size, for open
@@ -98,6 +100,10 @@ struct PageMessage {
                 kind = step;
                 return;
             }
+        }
+        if ((text = string_of(property(message, "listen").get()))) {
+            kind = Kind::listen;
+            return;
         }
         if ((handle = number_of(property(message, "append").get()))) {
             text = string_of(property(message, "base64").get());
@@ -204,12 +210,33 @@ void answer_bytes_step(ShellWindow& window, const PageMessage& message, JSCConte
     g_object_unref(value);
 }
 
+// Bytes events for the page from now on; like held bytes, only the application's own pages get them.
+void answer_listen(ShellWindow& window, const PageMessage& message, JSCContext* context, WebKitScriptMessageReply* reply) {
+    if (!window.shows_embedded_page()) {
+        webkit_script_message_reply_return_error_message(
+            reply, "events not allowed: the page is not one of the application's pages");
+        return;
+    }
+    if (!is_valid_event_name(message.text.get())) {
+        webkit_script_message_reply_return_error_message(reply, "invalid event name");
+        return;
+    }
+    receive_bytes_events(window.view(), message.text.get());
+    JSCValue* value = jsc_value_new_null(context);
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+}
+
 }  // namespace
 
 void handle_page_message(ShellState& shell, ShellWindow& window, JSCValue* message, WebKitScriptMessageReply* reply) {
     std::shared_ptr<PageReply> answer;
     try {
         const PageMessage page_message(message);
+        if (page_message.kind == PageMessage::Kind::listen) {
+            answer_listen(window, page_message, jsc_value_get_context(message), reply);
+            return;
+        }
         if (page_message.kind != PageMessage::Kind::command && page_message.kind != PageMessage::Kind::invalid) {
             answer_bytes_step(window, page_message, jsc_value_get_context(message), reply);
             return;

@@ -310,6 +310,61 @@ TEST_F(EventDelivery, BytesCountAsWrittenOnceEveryPageHasWrittenThemOrIsGone) {
     }
 }
 
+// Counts the bytes events that reach the page at all, by name, listened to or not; and the
+// JSON event "test-mark", which comes after every earlier event.
+constexpr const char* kCountingPage = R"(
+    window.seen = {}; window.marked = false;
+    window.addEventListener('termwick-shell-event', e => {
+        if (e.detail.bytes !== undefined) seen[e.detail.name] = (seen[e.detail.name] ?? 0) + 1;
+        if (e.detail.name === 'test-mark') marked = true;
+    });
+    true)";
+
+TEST_F(EventDelivery, BytesGoOnlyToPagesThatAskedForTheirName) {
+    struct Case {
+        const char* where;
+        const char* asks;  // the script by which the page asks, if at all
+        bool reloads;      // the page loads again after asking
+        int expected_named;
+        int expected_other;
+    };
+    const Case cases[] = {
+        {"a page that never asked", "true", false, 0, 0},
+        {"a page with a listener of the name", "shellTest.shell.listen('test-bytes', () => {}); true", false, 5, 0},
+        {"a page that asked for a prefix", "window.webkit.messageHandlers.ipc.postMessage({listen: 'test-'}); true",
+         false, 5, 5},
+        {"a page that asked, then loaded again", "shellTest.shell.listen('test-bytes', () => {}); true", true, 0, 0},
+    };
+    constexpr int kEvents = 5;
+    const std::vector<uint8_t> bytes = {0, 1, 2, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        ShellWindow* window = open("asking", "/index.html");
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(evaluate_now(window->view(), c.asks) == true);
+        if (c.reloads) {
+            ASSERT_TRUE(evaluate_now(window->view(), "window.beforeReload = true") == true);
+            webkit_web_view_reload(window->view());
+            ASSERT_TRUE(wait_for_page(window->view(),
+                                      "!window.beforeReload && document.getElementById('status')?.textContent === 'ready'"));
+        }
+        ASSERT_TRUE(evaluate_now(window->view(), kCountingPage) == true);
+        const auto written = std::make_shared<Acknowledgements>(2 * kEvents);
+        std::jthread([&] {
+            for (int i = 0; i < kEvents; ++i) {
+                shell().emitter->emit_bytes("test-bytes", bytes, Acknowledgements::of_event(written, i));
+                shell().emitter->emit_bytes("test-other", bytes, Acknowledgements::of_event(written, kEvents + i));
+            }
+            shell().emitter->emit("test-mark", "null");
+        }).join();
+        EXPECT_TRUE(run_loop_until([&] { return written->each_at_least_once(); }));
+        ASSERT_TRUE(wait_for_page(window->view(), "marked"));
+        EXPECT_EQ(evaluate_now(window->view(), "seen['test-bytes'] ?? 0"), c.expected_named);
+        EXPECT_EQ(evaluate_now(window->view(), "seen['test-other'] ?? 0"), c.expected_other);
+        close_windows();
+    }
+}
+
 // Payloads each a kind of text the script literal must carry unchanged.
 std::vector<nlohmann::json> payload_table() {
     nlohmann::json bytes = nlohmann::json::array();

@@ -1,4 +1,5 @@
-// The web context's data and cache folders: private to the user before the engine writes there.
+// The web context's data and cache folders: private to the user before the engine writes there;
+// the web processes' memory limit for the machine.
 #include "shell/web_context.h"
 
 #include "config/embedded_files.h"
@@ -74,6 +75,26 @@ TEST_F(WebContextFolders, AFileWhereTheFolderBelongsFailsTheContext) {
     auto context = make_web_context(files);
     ASSERT_FALSE(context.ok());
     EXPECT_EQ(context.error(), "cannot use the folder " + data_ + ": it is not a folder");
+}
+
+TEST(WebProcessMemoryLimit, IsAShareOfTheMachineWithinAFloorAndACap) {
+    constexpr uint64_t kGiB = uint64_t{1} << 30;
+    struct Case {
+        uint64_t machine_bytes;
+        unsigned limit_mib;
+    };
+    const Case cases[] = {
+        {2 * kGiB, 1024},  // a share would leave the engine collecting without end
+        {4 * kGiB, 1024},  // the share meets the floor
+        {6 * kGiB, 1536},  // a quarter
+        {8 * kGiB, 2048},  // the share meets the cap
+        {24 * kGiB, 2048},
+        {1024 * kGiB, 2048},
+        {0, 2048},  // unknown
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(web_process_memory_limit_mib(c.machine_bytes), c.limit_mib) << c.machine_bytes / kGiB << " GiB";
+    }
 }
 
 }  // namespace

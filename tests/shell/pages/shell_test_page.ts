@@ -9,9 +9,11 @@ interface ReceivedEvent {
 
 const received: ReceivedEvent[] = [];
 
-/** Starts recording the events of one name. */
+/** Starts recording the events of one name; bytes are lent to a listener, so their copy. */
 async function record(name: string): Promise<void> {
-  await shell.listen(name, (payload) => received.push({ name, payload }));
+  await shell.listen(name, (payload) =>
+    received.push({ name, payload: payload instanceof Uint8Array ? payload.slice() : payload }),
+  );
 }
 
 /** Settles a promise into a plain record, so a test sees a rejection's text unchanged. */

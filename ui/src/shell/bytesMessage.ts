@@ -23,7 +23,12 @@ export type BytesStep =
   | { take: number }
   | { release: number };
 
-export type ShellMessage = string | BytesMessage | BytesStep;
+/** Bytes events whose names start with the prefix are sent to the page (events.ts). */
+export interface ListenMessage {
+  listen: string;
+}
+
+export type ShellMessage = string | BytesMessage | BytesStep | ListenMessage;
 
 interface ShellMessageHandler {
   postMessage(message: ShellMessage): Promise<unknown>;

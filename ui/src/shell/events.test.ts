@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { listen } from ".";
-import { emitShellBytes, emitShellEvent } from "../test/fakeShell";
+import { emitShellBytes, emitShellEvent, installFakeShell } from "../test/fakeShell";
 
 const allByteValues = Uint8Array.from({ length: 256 }, (_, i) => i);
 const settled = async (promise: Promise<void> | undefined) => {
@@ -78,5 +78,67 @@ describe("bytes events", () => {
     emitShellEvent("bytes-5", "[7]");
     expect(handler).toHaveBeenCalledExactlyOnceWith([7]);
     stop();
+  });
+
+  describe("decoded in place", () => {
+    // The web view's decoder into an existing array, where the test's runtime has none: it
+    // stops at the last whole group of bytes that fits.
+    const setFromBase64 = function (this: Uint8Array, text: string) {
+      const bytes = Buffer.from(text, "base64");
+      if (bytes.length <= this.length) {
+        this.set(bytes);
+        return { read: text.length, written: bytes.length };
+      }
+      const written = Math.floor(this.length / 3) * 3;
+      this.set(bytes.subarray(0, written));
+      return { read: (written / 3) * 4, written };
+    };
+    afterEach(() => {
+      delete (Uint8Array.prototype as { setFromBase64?: unknown }).setFromBase64;
+    });
+
+    it("lend each listener a buffer that no later event touches until its answer settles, then reuse it", async () => {
+      Object.assign(Uint8Array.prototype, { setFromBase64 });
+      const received: Uint8Array[] = [];
+      const finish: Array<() => void> = [];
+      const stop = await listen<Uint8Array>("bytes-6", (bytes) => {
+        received.push(bytes);
+        return new Promise<void>((resolve) => finish.push(resolve));
+      });
+      const first = emitShellBytes("bytes-6", allByteValues);
+      emitShellBytes("bytes-6", Uint8Array.of(9, 9, 9));
+      expect(Array.from(received[0])).toEqual(Array.from(allByteValues));
+      expect(received[1].buffer).not.toBe(received[0].buffer);
+      finish[0]();
+      await first.written;
+      emitShellBytes("bytes-6", Uint8Array.of(7));
+      expect(received[2].buffer).toBe(received[0].buffer);
+      expect(Array.from(received[2])).toEqual([7]);
+      expect(Array.from(received[1])).toEqual([9, 9, 9]);
+      finish.forEach((resolve) => resolve());
+      stop();
+    });
+
+    it.each([65535, 65536, 65537, 65539])("of %i bytes, about what a buffer holds, reach the listener whole", async (length) => {
+      Object.assign(Uint8Array.prototype, { setFromBase64 });
+      const large = Uint8Array.from({ length }, (_, i) => (i * 7) % 256);
+      let got: number[] = [];
+      const stop = await listen<Uint8Array>("bytes-7", (bytes) => void (got = Array.from(bytes)));
+      emitShellBytes("bytes-7", large);
+      expect(got).toEqual(Array.from(large));
+      stop();
+    });
+  });
+});
+
+describe("asking the shell for bytes events", () => {
+  it("asks once per name, when its first handler registers", async () => {
+    const postMessage = installFakeShell(async () => null);
+    const stops = [await listen("asked-1", () => {}), await listen("asked-1", () => {}), await listen("asked-2", () => {})];
+    const asked = postMessage.mock.calls
+      .map(([message]) => message)
+      .filter((message) => typeof message === "object" && "listen" in message);
+    expect(asked).toEqual([{ listen: "asked-1" }, { listen: "asked-2" }]);
+    stops.forEach((stop) => stop());
   });
 });

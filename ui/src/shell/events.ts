@@ -1,5 +1,6 @@
 // Events from the native window shell to a page: the shell dispatches SHELL_EVENT on window.
-import { bytesFromBase64 } from "./bytesMessage";
+// Bytes events come only for names the page has asked for (see receiveBytesEvents).
+import { bytesFromBase64, type ListenMessage } from "./bytesMessage";
 
 export const SHELL_EVENT = "termwick-shell-event";
 
@@ -78,11 +79,60 @@ function keepUnclaimed(detail: ShellEventDetail): void {
   }
 }
 
-/** What the handlers still do with the event, if anything. */
+/**
+ * Buffers that bytes events are decoded into, each lent to the handlers until their answers have
+ * settled and then kept for a later event: a streaming terminal then leaves no array per event
+ * for the page's collector. Events are at most the output reader's buffer.
+ */
+const LENT_BUFFER_BYTES = 65536;
+const SPARE_BUFFERS = 64;
+const spareBuffers: Uint8Array[] = [];
+
+interface Base64Target {
+  setFromBase64?: (this: Uint8Array, text: string) => { read: number; written: number };
+}
+
+/** The event's bytes, and the buffer they were decoded into when it is to be given back. */
+function decodeBytes(base64: string): { bytes: Uint8Array; lent?: Uint8Array } {
+  const setFromBase64 = (Uint8Array.prototype as Base64Target).setFromBase64;
+  if (!setFromBase64 || base64.length > Math.ceil(LENT_BUFFER_BYTES / 3) * 4) {
+    return { bytes: bytesFromBase64(base64) };
+  }
+  const lent = spareBuffers.pop() ?? new Uint8Array(LENT_BUFFER_BYTES);
+  let decoded: { read: number; written: number };
+  try {
+    decoded = setFromBase64.call(lent, base64);
+  } catch (error) {
+    giveBack(lent);
+    throw error;
+  }
+  if (decoded.read < base64.length) {
+    // The decoder stops where the buffer is full.
+    giveBack(lent);
+    return { bytes: bytesFromBase64(base64) };
+  }
+  return { bytes: lent.subarray(0, decoded.written), lent };
+}
+
+function giveBack(buffer: Uint8Array): void {
+  if (spareBuffers.length < SPARE_BUFFERS) {
+    spareBuffers.push(buffer);
+  }
+}
+
+/**
+ * What the handlers still do with the event, if anything. Bytes are lent: a handler that keeps
+ * them past its answer (or past its call, when it answers no promise) keeps a copy.
+ */
 function deliver(detail: ShellEventDetail, handlers: Set<EventHandler>): Promise<void> | undefined {
   let value: unknown;
+  let lent: Uint8Array | undefined;
   try {
-    value = detail.bytes !== undefined ? bytesFromBase64(detail.bytes) : JSON.parse(detail.payload ?? "");
+    if (detail.bytes !== undefined) {
+      ({ bytes: value, lent } = decodeBytes(detail.bytes));
+    } else {
+      value = JSON.parse(detail.payload ?? "");
+    }
   } catch {
     console.error("Invalid shell event payload:", detail.name);
     return undefined;
@@ -94,7 +144,13 @@ function deliver(detail: ShellEventDetail, handlers: Set<EventHandler>): Promise
       work.push(answer);
     }
   }
-  return work.length > 0 ? Promise.allSettled(work).then(() => undefined) : undefined;
+  if (work.length === 0) {
+    if (lent) giveBack(lent);
+    return undefined;
+  }
+  return Promise.allSettled(work).then(() => {
+    if (lent) giveBack(lent);
+  });
 }
 
 // Runs after the registering code has finished its turn, so every handler registered in that
@@ -126,11 +182,30 @@ export function installEventDispatch(): void {
   window.addEventListener(SHELL_EVENT, dispatchShellEvent);
 }
 
+const askedFor = new Set<string>();
+
+/**
+ * Asks the shell for the bytes events whose names start with the prefix (a whole name is one);
+ * until a handler listens they wait here, within the limits above. Without it the shell sends
+ * this page none: a window that shows no terminal gets no terminal's output.
+ */
+export function receiveBytesEvents(prefix: string): void {
+  if (askedFor.has(prefix)) {
+    return;
+  }
+  askedFor.add(prefix);
+  const message: ListenMessage = { listen: prefix };
+  window.webkit?.messageHandlers?.ipc
+    ?.postMessage(message)
+    .catch((error: unknown) => console.error("Cannot receive events:", error));
+}
+
 /**
  * Registers a handler for a named event; resolves to the function that removes it. A handler
  * that answers a promise holds the event, for the shell, until the promise settles.
  */
 export async function listen<T>(event: string, handler: (payload: T) => unknown): Promise<() => void> {
+  receiveBytesEvents(event);
   // A wrapper of its own makes each registration independent, even for the same handler.
   const registration: EventHandler = (payload) => handler(payload as T);
   let handlers = eventHandlers.get(event);

@@ -12,7 +12,7 @@ import { installEventDispatch } from "./events";
 import { installPageBehaviour } from "./pageBehaviour";
 
 export { invoke } from "./ipc";
-export { listen } from "./events";
+export { listen, receiveBytesEvents } from "./events";
 export { ShellBytes, ensureRoomFor, holdInShell, toBytes } from "./bytesMessage";
 export { appWindow, listWindows, createWindow } from "./window";
 export type { CreatedWindow, WindowOptions } from "./window";

@@ -1,6 +1,9 @@
 // The terminal commands and events, as the pages call them.
 import { connectionArguments, type ConnectionRequest } from "../servers/connectionRequest";
-import { invoke, listen } from "../shell";
+import { invoke, listen, receiveBytesEvents } from "../shell";
+
+// A terminal's first output comes before its view listens: it waits in the page until then.
+receiveBytesEvents("ssh-data-");
 
 /** Resolves to the new connection's id. */
 export const sshConnect = (request: ConnectionRequest) => invoke<string>("ssh_connect", connectionArguments(request));

@@ -41,6 +41,8 @@ export function installFakeShell(reply: (message: SentCommand) => Promise<unknow
     } else if ("release" in message) {
       held_.delete(message.release);
       return "null";
+    } else if ("listen" in message) {
+      return "null";
     } else {
       const sent = JSON.parse(message.json) as SentCommand;
       const bytes = message.handle === 0 ? new Uint8Array(0) : heldBytes(message.handle).bytes;

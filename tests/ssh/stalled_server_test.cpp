@@ -101,42 +101,69 @@ ssize_t send_window_change(LIBSSH2_CHANNEL* channel) {
     return libssh2_channel_request_pty_size_ex(channel, 100, 40, 0, 0);
 }
 
+// A session with the stalling server in "stall-until" mode and its reader running: the server
+// takes nothing until resumed, then appends what it reads to a file.
+struct StallUntilSession {
+    ScratchFolder folder;
+    std::filesystem::path resume_file = folder / "resume";
+    std::filesystem::path received_file = folder / "received";
+    PythonServer server = stalling_server({"stall-until", resume_file.string(), received_file.string()});
+    std::shared_ptr<SshConnectionTable> table = std::make_shared<SshConnectionTable>();
+    std::shared_ptr<RecordingShell> shell = std::make_shared<RecordingShell>();
+    std::string id;
+
+    void connect() {
+        const auto connected = ssh_table_connect(*table, params_for(server));
+        ASSERT_TRUE(connected.ok()) << connected.error();
+        id = connected.value();
+        ssh_table_start_reader(table, id, shell);
+    }
+
+    void resume() const { std::ofstream(resume_file).put('\n'); }
+
+    // What the server has received, once it ends with `text` or after 10 s.
+    std::string received_ending_with(const std::string& text) const {
+        std::string bytes;
+        for (int polls = 0; polls < 500 && !bytes.ends_with(text); ++polls) {
+            std::this_thread::sleep_for(milliseconds(20));
+            bytes = file_contents(received_file);
+        }
+        return bytes;
+    }
+
+    void disconnect() const {
+        ssh_table_disconnect(*table, id);
+        EXPECT_TRUE(shell->wait_for_closed(id));
+    }
+};
+
 // The server stops reading TCP until told; a 16 MiB write times out with a packet half sent. Once
 // the server reads again, output that needs window adjustments arrives whole, a resize reaches the
 // server, and the next write sends its own 16 bytes after the rest of the half-sent packet: the
 // server has received a prefix of the big write's bytes, then those 16, nothing else.
 TEST(StalledServer, SessionRecoversAfterAWriteTimedOut) {
-    ScratchFolder folder;
-    const auto resume = folder / "resume";
-    const auto received = folder / "received";
-    PythonServer server = stalling_server({"stall-until", resume.string(), received.string()});
-    auto table = std::make_shared<SshConnectionTable>();
-    auto shell = std::make_shared<RecordingShell>();
-    const auto id = ssh_table_connect(*table, params_for(server));
-    ASSERT_TRUE(id.ok()) << id.error();
-    ssh_table_start_reader(table, id.value(), shell);
+    StallUntilSession session;
+    ASSERT_NO_FATAL_FAILURE(session.connect());
+    SshConnectionTable& table = *session.table;
+    const std::string& id = session.id;
 
     const std::vector<uint8_t> big = pattern(16 * 1024 * 1024);
-    const Status timed_out = ssh_table_write(*table, id.value(), big);
+    const Status timed_out = ssh_table_write(table, id, big);
     ASSERT_FALSE(timed_out.ok());
     EXPECT_TRUE(timed_out.error().starts_with("Failed to write: [Session(-9)] ")) << timed_out.error();
 
-    std::ofstream(resume).put('\n');
+    session.resume();
     // A bound for a loaded machine under the thread sanitizer, not a measurement.
-    EXPECT_TRUE(shell->wait_for_output_bytes(id.value(), kResumedOutputBytes, seconds(90)))
-        << shell->output_of(id.value()).size() << " bytes of output";
-    const Status resized = ssh_table_resize(*table, id.value(), 100, 40);
+    EXPECT_TRUE(session.shell->wait_for_output_bytes(id, kResumedOutputBytes, seconds(90)))
+        << session.shell->output_of(id).size() << " bytes of output";
+    const Status resized = ssh_table_resize(table, id, 100, 40);
     EXPECT_TRUE(resized.ok()) << resized.error();
-    EXPECT_TRUE(shell->wait_for_output(id.value(), "size 100x40\r\n"));
+    EXPECT_TRUE(session.shell->wait_for_output(id, "size 100x40\r\n"));
 
     const std::string typed = "0123456789abcdef";
-    const Status written = testing::write_text(*table, id.value(), typed);
+    const Status written = testing::write_text(table, id, typed);
     ASSERT_TRUE(written.ok()) << written.error();
-    std::string bytes;
-    for (int polls = 0; polls < 500 && !bytes.ends_with(typed); ++polls) {
-        std::this_thread::sleep_for(milliseconds(20));
-        bytes = file_contents(received);
-    }
+    const std::string bytes = session.received_ending_with(typed);
     ASSERT_TRUE(bytes.ends_with(typed)) << bytes.size() << " bytes received";
     const std::size_t prefix = bytes.size() - typed.size();
     ASSERT_LT(prefix, big.size());
@@ -145,9 +172,8 @@ TEST(StalledServer, SessionRecoversAfterAWriteTimedOut) {
     EXPECT_EQ(differs.first - big.begin(), static_cast<std::ptrdiff_t>(prefix))
         << "the server received bytes that were never written, from byte " << differs.first - big.begin() << " of "
         << prefix << ": " << ::testing::PrintToString(bytes.substr(differs.second - bytes.begin(), 16));
-    EXPECT_TRUE(ssh_table_is_connected(*table, id.value()));
-    ssh_table_disconnect(*table, id.value());
-    EXPECT_TRUE(shell->wait_for_closed(id.value()));
+    EXPECT_TRUE(ssh_table_is_connected(table, id));
+    session.disconnect();
 }
 
 // The last "size COLSxROWS" line the server wrote: the size it has.
@@ -180,46 +206,36 @@ TEST(StalledServer, WindowChangeLeftBehindHoldsNothingUp) {
                           {"a resize that timed out", send_data, false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScratchFolder folder;
-        const auto resume = folder / "resume";
-        const auto received = folder / "received";
-        PythonServer server = stalling_server({"stall-until", resume.string(), received.string()});
-        auto table = std::make_shared<SshConnectionTable>();
-        auto shell = std::make_shared<RecordingShell>();
-        const auto id = ssh_table_connect(*table, params_for(server));
-        ASSERT_TRUE(id.ok()) << id.error();
-        ssh_table_start_reader(table, id.value(), shell);
+        StallUntilSession session;
+        ASSERT_NO_FATAL_FAILURE(session.connect());
+        SshConnectionTable& table = *session.table;
+        const std::string& id = session.id;
         if (c.small_send_buffer) {
-            shrink_send_buffer(*table, id.value());
+            shrink_send_buffer(table, id);
         }
-        fill_socket(*table, id.value(), c.fill);
+        fill_socket(table, id, c.fill);
         if (c.resize_times_out) {
-            const Status timed_out = ssh_table_resize(*table, id.value(), 100, 40);
+            const Status timed_out = ssh_table_resize(table, id, 100, 40);
             EXPECT_FALSE(timed_out.ok());
         }
 
-        std::ofstream(resume).put('\n');
+        session.resume();
         const std::string typed = "typed after the stall";
         const auto start = steady_clock::now();
-        const Status written = testing::write_text(*table, id.value(), typed);
+        const Status written = testing::write_text(table, id, typed);
         EXPECT_TRUE(written.ok()) << written.error();
         // A hang check: a write held up by the old packet waits out its 30 s bound.
         EXPECT_LT(steady_clock::now() - start, seconds(20));
-        const Status resized = ssh_table_resize(*table, id.value(), 120, 40);
+        const Status resized = ssh_table_resize(table, id, 120, 40);
         EXPECT_TRUE(resized.ok()) << resized.error();
         // A bound for a loaded machine under the thread sanitizer: the resumed output comes first.
-        EXPECT_TRUE(shell->wait_for_output(id.value(), "size 120x40\r\n", seconds(90)))
-            << shell->output_of(id.value()).size() << " bytes of output, the server's last size: "
-            << last_size(shell->output_of(id.value()));
-        EXPECT_EQ(last_size(shell->output_of(id.value())), "size 120x40");
-        std::string bytes;
-        for (int polls = 0; polls < 500 && !bytes.ends_with(typed); ++polls) {
-            std::this_thread::sleep_for(milliseconds(20));
-            bytes = file_contents(received);
-        }
+        EXPECT_TRUE(session.shell->wait_for_output(id, "size 120x40\r\n", seconds(90)))
+            << session.shell->output_of(id).size() << " bytes of output, the server's last size: "
+            << last_size(session.shell->output_of(id));
+        EXPECT_EQ(last_size(session.shell->output_of(id)), "size 120x40");
+        const std::string bytes = session.received_ending_with(typed);
         EXPECT_TRUE(bytes.ends_with(typed)) << bytes.size() << " bytes received";
-        ssh_table_disconnect(*table, id.value());
-        EXPECT_TRUE(shell->wait_for_closed(id.value()));
+        session.disconnect();
     }
 }
 

@@ -98,6 +98,10 @@ class MainWindow(Page):
         if self.theme() != theme:
             self.click(".theme-toggle")
             wait_until(lambda: self.theme() == theme, f"the {theme} theme")
+            # Colours fade to the new theme: a picture taken meanwhile shows text in neither.
+            wait_until(lambda: self.run("return document.getAnimations()"
+                                        ".filter(a => a instanceof CSSTransition).length") == 0,
+                       f"the {theme} theme's colours")
 
     def next_frame(self):
         self.run("return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(null))))")

@@ -139,6 +139,11 @@ TEST(TerminalDelivery, HeldDeliveryBoundsWhatWaitsAndLosesNoByte) {
     const std::string path = std::string(getpwnam(testing::test_account().user.c_str())->pw_dir) +
                              "/delivery-" + std::to_string(getpid());
     std::ofstream(path, std::ios::binary) << stream;
+    // Gone however the test ends: the files would pile up in the test user's home.
+    struct RemovedAtEnd {
+        const std::string& path;
+        ~RemovedAtEnd() { std::remove(path.c_str()); }
+    } removed_at_end{path};
 
     auto table = std::make_shared<SshConnectionTable>();
     auto shell = std::make_shared<HeldDeliveryShell>();
@@ -152,7 +157,6 @@ TEST(TerminalDelivery, HeldDeliveryBoundsWhatWaitsAndLosesNoByte) {
     std::this_thread::sleep_for(std::chrono::seconds(6));
     shell->hold(false);
     ASSERT_TRUE(shell->wait_for_closed(std::chrono::seconds(240)));
-    std::remove(path.c_str());
 
     const std::string output = shell->output();
     const auto begin = output.find("BEGIN:");

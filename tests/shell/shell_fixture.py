@@ -52,17 +52,22 @@ class ArrivalOrder:
         self.thread.start()
         return self
 
+    def _look(self):
+        new = set(os.listdir(self.folder)) - self.seen
+        if new:
+            self.batches.append(new)
+            self.seen |= new
+
     def _watch(self):
         while self.running:
-            new = set(os.listdir(self.folder)) - self.seen
-            if new:
-                self.batches.append(new)
-                self.seen |= new
+            self._look()
             time.sleep(0.0005)
 
     def __exit__(self, *_):
         self.running = False
         self.thread.join()
+        # What came since the thread's last look, which the caller may already have seen.
+        self._look()
 
     def follows(self, order):
         """Whether every name of `order` appeared, none before a name that comes earlier in it

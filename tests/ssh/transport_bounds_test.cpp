@@ -199,13 +199,13 @@ TEST(BusyServer, ACallTheServerKeepsBusyEndsAtTheTimeOut) {
     struct Case {
         const char* mode;
         bool writes;  // a terminal write, else connecting with a password
-        // A time-out's cause: the callers name it after what they waited for, and the socket's
-        // own wait may still end the call first if the socket runs dry at the last moment.
-        std::string expected_start;
+        std::string expected;
     };
+    // Ended by the packet reader: the callers name its time-out after what they waited for.
     const Case cases[] = {
-        {"ignore-stream-auth", false, "Password authentication failed: [Session(-9)] "},
-        {"ignore-stream-write", true, "Failed to write: [Session(-9)] "},
+        {"ignore-stream-auth", false,
+         "Password authentication failed: [Session(-9)] Waiting for password response"},
+        {"ignore-stream-write", true, "Failed to write: [Session(-9)] Failure while draining incoming flow"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -226,8 +226,7 @@ TEST(BusyServer, ACallTheServerKeepsBusyEndsAtTheTimeOut) {
         });
         EXPECT_EQ(call.wait_for(kHangBound), std::future_status::ready)
             << "still running after " << kHangBound.count() << " s";
-        const std::string answer = call.get();
-        EXPECT_TRUE(answer.starts_with(c.expected_start)) << answer;
+        EXPECT_EQ(call.get(), c.expected);
     }
 }
 

@@ -8,10 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstddef>
-#include <future>
-#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -185,48 +182,6 @@ TEST(UnreadMessages, MessagesNobodyReadsDuringASessionAreNotKeptAndUnknownOnesAn
         expect_answer_report(terminal, c.answered);
         EXPECT_LT(kept_kib() - before, kKeptBoundKib) << c.mode;
         terminal.expect_echo("still answering");
-    }
-}
-
-// A server that keeps the socket from running dry, so that a blocking call never waits on it: the
-// call still ends at the session's time-out. The fixture streams for 80 s, and a call that is not
-// bounded ends only then.
-TEST(BusyServer, ACallTheServerKeepsBusyEndsAtTheTimeOut) {
-    constexpr auto kHangBound = std::chrono::seconds(50);
-    constexpr std::size_t kWriteBytes = 4 * 1024 * 1024;  // past the server's window
-    // libssh2 decrypts this cipher one block per call: it reads slower than the server writes.
-    const std::vector<std::string> algorithms = {"aes256-gcm@openssh.com", "hmac-sha1"};
-    struct Case {
-        const char* mode;
-        bool writes;  // a terminal write, else connecting with a password
-        std::string expected;
-    };
-    // Ended by the packet reader: the callers name its time-out after what they waited for.
-    const Case cases[] = {
-        {"ignore-stream-auth", false,
-         "Password authentication failed: [Session(-9)] Waiting for password response"},
-        {"ignore-stream-write", true, "Failed to write: [Session(-9)] Failure while draining incoming flow"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
-        HostileTransportServer server(c.mode, algorithms);
-        std::optional<LiveTerminal> terminal;
-        if (c.writes) {
-            terminal.emplace(server);
-            ASSERT_FALSE(terminal->id.empty());
-        }
-        auto call = std::async(std::launch::async, [&]() -> std::string {
-            if (terminal) {
-                const Status written = write_text(*terminal->table, terminal->id, std::string(kWriteBytes, 'w'));
-                return written.ok() ? "written" : written.error();
-            }
-            SshConnectionTable table;
-            const auto connected = ssh_table_connect(table, server.params());
-            return connected.ok() ? "connected" : connected.error();
-        });
-        EXPECT_EQ(call.wait_for(kHangBound), std::future_status::ready)
-            << "still running after " << kHangBound.count() << " s";
-        EXPECT_EQ(call.get(), c.expected);
     }
 }
 

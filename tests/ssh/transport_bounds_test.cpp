@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstddef>
+#include <future>
+#include <optional>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -182,6 +186,57 @@ TEST(UnreadMessages, MessagesNobodyReadsDuringASessionAreNotKeptAndUnknownOnesAn
         expect_answer_report(terminal, c.answered);
         EXPECT_LT(kept_kib() - before, kKeptBoundKib) << c.mode;
         terminal.expect_echo("still answering");
+    }
+}
+
+// A server that keeps the socket from running dry, so that a blocking call never waits on it: the
+// call still ends at the session's time-out. The fixture streams for 80 s, and a call that is not
+// bounded ends only then.
+TEST(BusyServer, ACallTheServerKeepsBusyEndsAtTheTimeOut) {
+    constexpr auto kHangBound = std::chrono::seconds(50);
+    constexpr std::size_t kWriteBytes = 4 * 1024 * 1024;  // past the server's window
+    // libssh2 decrypts this cipher one block per call: it reads slower than the server writes.
+    const std::vector<std::string> algorithms = {"aes256-gcm@openssh.com", "hmac-sha1"};
+    struct Case {
+        const char* mode;
+        bool writes;  // a terminal write, else connecting with a password
+        // A time-out's cause: the callers name it after what they waited for, and the socket's
+        // own wait may still end the call first if the socket runs dry at the last moment.
+        std::string expected_start;
+    };
+    const Case cases[] = {
+        {"ignore-stream-auth", false, "Password authentication failed: [Session(-9)] "},
+        {"ignore-stream-write", true, "Failed to write: [Session(-9)] "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        HostileTransportServer server(c.mode, algorithms);
+        std::optional<LiveTerminal> terminal;
+        if (c.writes) {
+            terminal.emplace(server);
+            ASSERT_FALSE(terminal->id.empty());
+        }
+        auto call = std::async(std::launch::async, [&]() -> std::string {
+            if (terminal) {
+                const Status written = write_text(*terminal->table, terminal->id, std::string(kWriteBytes, 'w'));
+                return written.ok() ? "written" : written.error();
+            }
+            SshConnectionTable table;
+            const auto connected = ssh_table_connect(table, server.params());
+            return connected.ok() ? "connected" : connected.error();
+        });
+        EXPECT_EQ(call.wait_for(kHangBound), std::future_status::ready)
+            << "still running after " << kHangBound.count() << " s";
+        const std::string answer = call.get();
+        EXPECT_TRUE(answer.starts_with(c.expected_start)) << answer;
+        if (terminal) {
+            // The server still streams: the reader lets go of the connection between passes all
+            // the same, so it ends once the connection is gone.
+            const std::string id = std::exchange(terminal->id, {});
+            ssh_table_disconnect(*terminal->table, id);
+            EXPECT_TRUE(terminal->shell->wait_for_closed(id, std::chrono::seconds(10)))
+                << "no closing event while the server streams";
+        }
     }
 }
 

@@ -17,6 +17,9 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizers' allocator count (GCC ships no header for it).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
@@ -87,6 +90,28 @@ TEST(VersionExchange, LinesBeforeTheVersionWithinTheLimitAreSkipped) {
     auto session = open_on(server);
     ASSERT_TRUE(session.ok()) << session.error();
     EXPECT_NE(libssh2_userauth_authenticated(session.value()->raw()), 0);
+}
+
+// What a session's key exchange made for its cipher and MAC goes with the session, whichever it
+// chose; the leak checker of an address-sanitized build looks.
+TEST(KeyExchange, ASessionLeavesNoKeyBehindWhateverItsCipher) {
+#if !defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "only the address-sanitized build has a leak checker";
+#else
+    const std::vector<std::string> algorithm_cases[] = {
+        {"aes256-gcm@openssh.com", "hmac-sha1"},
+        {"aes128-gcm@openssh.com", "hmac-sha1"},
+        {"chacha20-poly1305@openssh.com", "hmac-sha2-256"},
+        {"aes256-ctr", "hmac-sha2-256-etm@openssh.com"},
+    };
+    for (const auto& algorithms : algorithm_cases) {
+        SCOPED_TRACE(algorithms[0]);
+        HostileTransportServer server("plain", algorithms);
+        auto session = open_on(server);
+        ASSERT_TRUE(session.ok()) << session.error();
+    }
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "the leak report is above";
+#endif
 }
 
 // A terminal connection to the server with its reader running, disconnected at the end.

@@ -231,6 +231,7 @@ TEST(BusyServer, ACallTheServerKeepsBusyEndsAtTheTimeOut) {
     };
     const Case cases[] = {
         {"ignore-stream-auth", false, "Password authentication failed: [Session(-9)] "},
+        {"banner-stream-auth", false, "Password authentication failed: [Session(-9)] "},
         {"ignore-stream-write", true, "Failed to write: [Session(-9)] "},
     };
     for (const auto& c : cases) {

@@ -38,8 +38,9 @@ uint64_t machine_memory_bytes() {
 WebKitMemoryPressureSettings* memory_pressure_settings() {
     WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(settings, web_process_memory_limit_mib(machine_memory_bytes()));
-    webkit_memory_pressure_settings_set_conservative_threshold(settings, kConservativeThreshold);
+    // The conservative threshold must stay below the strict one at each step, the default strict one too.
     webkit_memory_pressure_settings_set_strict_threshold(settings, kStrictThreshold);
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, kConservativeThreshold);
     webkit_memory_pressure_settings_set_poll_interval(settings, kPollIntervalSeconds);
     return settings;
 }

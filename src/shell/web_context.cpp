@@ -15,10 +15,10 @@ constexpr uint64_t kMiB = 1024 * 1024;
 // Streaming terminals leave the engine garbage (the output's text, promoted while the collector
 // runs beside the page) that only a full collection frees. The engine's defaults (a limit of the
 // machine's memory up to 3 GiB, measured every 30 s) let it pile up; here the limit is a quarter
-// of the machine within bounds, measured every second. Releasing memory under the strict policy
-// every second or two cost busy terminals 40 % of their speed, so the thresholds sit above what
-// a page of busy terminals holds and catch runaway growth; at the floor, the strict one stays
-// above a page of terminals at rest, on a small machine too.
+// of the machine within bounds. Releasing memory under the strict policy every second or two cost
+// busy terminals 40 % of their speed, so the thresholds sit above what a page of busy terminals
+// holds and catch runaway growth; at the floor, the strict one stays above a page of terminals at
+// rest, on a small machine too.
 constexpr uint64_t kMachineShare = 4;
 constexpr uint64_t kLimitFloorMiB = 1024;
 constexpr uint64_t kLimitCapMiB = 2048;
@@ -27,7 +27,10 @@ constexpr uint64_t kLimitCapMiB = 2048;
 // kill threshold: the page is the user's work.
 constexpr double kConservativeThreshold = 0.6;
 constexpr double kStrictThreshold = 0.75;
-constexpr double kPollIntervalSeconds = 1;  // a busy page grows by up to ~150 MB a second
+// Each measurement walks the web process's whole memory map on its main thread: for a page of
+// busy terminals about 0.2 s in which it paints nothing and takes no key. Once every second or
+// two that held back one echo in ten; a busy page grows by up to ~150 MB a second.
+constexpr double kPollIntervalSeconds = 10;
 
 uint64_t machine_memory_bytes() {
     const long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -38,8 +41,9 @@ uint64_t machine_memory_bytes() {
 WebKitMemoryPressureSettings* memory_pressure_settings() {
     WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_memory_limit(settings, web_process_memory_limit_mib(machine_memory_bytes()));
-    webkit_memory_pressure_settings_set_conservative_threshold(settings, kConservativeThreshold);
+    // The conservative threshold must stay below the strict one at each step, the default strict one too.
     webkit_memory_pressure_settings_set_strict_threshold(settings, kStrictThreshold);
+    webkit_memory_pressure_settings_set_conservative_threshold(settings, kConservativeThreshold);
     webkit_memory_pressure_settings_set_poll_interval(settings, kPollIntervalSeconds);
     return settings;
 }

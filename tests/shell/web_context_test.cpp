@@ -1,5 +1,5 @@
 // The web context's data and cache folders: private to the user before the engine writes there;
-// the web processes' memory limit for the machine.
+// the web processes' memory limit for the machine, and settings the engine takes as given.
 #include "shell/web_context.h"
 
 #include "config/embedded_files.h"
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace termwick {
 namespace {
@@ -75,6 +76,20 @@ TEST_F(WebContextFolders, AFileWhereTheFolderBelongsFailsTheContext) {
     auto context = make_web_context(files);
     ASSERT_FALSE(context.ok());
     EXPECT_EQ(context.error(), "cannot use the folder " + data_ + ": it is not a folder");
+}
+
+// The engine refuses a setting it finds out of order with a critical message and keeps its default.
+TEST_F(WebContextFolders, TheEngineTakesEverySettingWithoutAComplaint) {
+    std::vector<std::string> complaints;
+    const guint handler = g_log_set_handler(
+        nullptr, static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        [](const gchar*, GLogLevelFlags, const gchar* message, gpointer data) {
+            static_cast<std::vector<std::string>*>(data)->emplace_back(message);
+        },
+        &complaints);
+    make_context();
+    g_log_remove_handler(nullptr, handler);
+    EXPECT_EQ(complaints, std::vector<std::string>{});
 }
 
 TEST(WebProcessMemoryLimit, IsAShareOfTheMachineWithinAFloorAndACap) {
